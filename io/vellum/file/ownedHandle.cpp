@@ -1,0 +1,31 @@
+#include <htmlwriter/ownedHandle.h>
+
+#include <winport/fileapi.h>
+
+namespace vellum {
+
+OwnedHandle::~OwnedHandle() { close(); }
+
+bool OwnedHandle::isValid() const {
+  return handle_ != nullptr && handle_ != winport::INVALID_HANDLE_VALUE;
+}
+
+bool OwnedHandle::close() {
+  if (!isValid()) return false;
+  const bool closed = winport::CloseHandle(handle_) != 0;
+  handle_ = nullptr;
+  return closed;
+}
+
+void OwnedHandle::set(void* handle) {
+  close();
+  handle_ = handle;
+}
+
+void* OwnedHandle::take() {
+  void* handle = handle_;
+  handle_ = nullptr;
+  return handle;
+}
+
+}  // namespace vellum

@@ -1,0 +1,2 @@
+set(VELLUM_FILE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ownedHandle.cpp)

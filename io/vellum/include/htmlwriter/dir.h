@@ -1,0 +1,64 @@
+// vellum::Dir: a path that names a directory, with the operations a package needs on it.
+//
+// A Dir holds only its path: copying, assigning or destroying one touches nothing on disk. The
+// constructors that take a path create the directory with its missing ancestors. Relative
+// operations refuse an absolute path before doing anything; their target is path().Append(rel).
+#ifndef HTMLWRITER_DIR_H
+#define HTMLWRITER_DIR_H
+
+#include <htmlwriter/export.h>
+#include <htmlwriter/file.h>
+#include <htmlwriter/filePath.h>
+#include <htmlwriter/platformFile.h>
+
+namespace vellum {
+
+class VELLUM_API Dir {
+ public:
+  // Empty path; nothing on disk.
+  Dir();
+  Dir(const Dir& other);
+  Dir& operator=(const Dir& other);
+  // Takes the path and creates the directory (createDir); isValid() tells the outcome.
+  Dir(const FilePath& path, bool* created);
+  Dir(const unsigned short* path, bool* created);
+  ~Dir();
+
+  // Takes `path` as this Dir's path (also when creation fails), then creates the directory and
+  // its missing ancestors, outermost first. True when a directory stands there afterwards;
+  // *created, when given, ends true when at least one directory was made.
+  bool createDir(const FilePath& path, bool* created);
+  bool createDir(const unsigned short* path, bool* created);
+  // Removes the directory: alone when it is empty, or with everything below it when
+  // `recursive`; silently and permanently. The path stays.
+  bool deleteDir(bool recursive);
+  // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
+  bool moveDir(const FilePath& dest);
+
+  // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
+  // failed; null for an absolute `rel`, with no out-parameter written.
+  File* createRelativeFile(const FilePath& rel, int flags, bool* created,
+                           PlatformFileError* error);
+  // A new Dir (owned by the caller) created at path().Append(rel); null for an absolute `rel`.
+  Dir* createRelativeDir(const FilePath& rel, bool* created);
+  // Removals and tests relative to this directory; false for an absolute `rel`.
+  bool deleteRelativeFile(const FilePath& rel);
+  bool deleteRelativeDir(const FilePath& rel, bool recursive);
+  bool isRelFileExist(const FilePath& rel);
+  bool isRelDirExist(const FilePath& rel);
+
+  // A directory exists at the path now.
+  bool isValid() const;
+  FilePath path() const;
+  // A directory exists at `path`.
+  static bool IsExist(const FilePath& path);
+
+ private:
+  bool createDirImpl(const FilePath& path, bool* created);
+
+  FilePath path_;
+};
+
+}  // namespace vellum
+
+#endif  // HTMLWRITER_DIR_H

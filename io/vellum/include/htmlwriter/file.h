@@ -1,0 +1,83 @@
+// vellum::File: an open Win32 file, the path it was opened with, and an IStream over it.
+//
+// A File owns at most one handle (closed when replaced, closed or destroyed) and holds one COM
+// reference on whatever stream sits in its stream slot: a stream the host attached, or the
+// VXStream that stream() made over its handle. Reading, writing, sizing and flushing go to the
+// handle; the stream slot serves only stream(). Destroying a File never deletes the file.
+// Not copyable; used by one thread at a time.
+#ifndef HTMLWRITER_FILE_H
+#define HTMLWRITER_FILE_H
+
+#include <htmlwriter/export.h>
+#include <htmlwriter/filePath.h>
+#include <htmlwriter/ownedHandle.h>
+#include <htmlwriter/platformFile.h>
+#include <winport/com.h>
+
+namespace vellum {
+
+class VELLUM_API File {
+ public:
+  // No handle, empty path, no stream.
+  File();
+  // Adopts `handle`, which this File will close; empty path.
+  explicit File(void* handle);
+  // As File(), then createFile(path, flags, created, error); isValid() tells the outcome.
+  File(const FilePath& path, int flags, bool* created, PlatformFileError* error);
+  // The same with a path built from a zero-terminated string (not null).
+  File(const unsigned short* path, int flags, bool* created, PlatformFileError* error);
+  // Releases the stream slot's reference, then closes an open handle.
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens `path` with the open-flag set. The path is kept even when the open fails; the new
+  // handle is opened before the old one is closed. *created and *error, when given, receive
+  // whether a file was created and why the open failed. Returns isValid().
+  bool createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error);
+  bool createFile(const unsigned short* path, int flags, bool* created, PlatformFileError* error);
+  // Clears the path, closes the current handle, then adopts `handle`.
+  void createFile(void* handle);
+  // On a valid File: closes the handle (null afterwards, even when the close failed), clears
+  // the path, and returns whether the system closed it. Otherwise false, nothing changed.
+  bool closeFile();
+  // Clears the path and hands the handle (whatever it is) to the caller, who owns it now.
+  void* release();
+  // Closes the file and removes its path (a file, or an empty directory); the removal's result.
+  bool deleteFile();
+
+  // Bytes read or written at `offset`, or -1; -1 on an invalid File.
+  int readFile(long long offset, char* buffer, int count);
+  int writeFile(long long offset, char* buffer, int count);
+  // Makes `length` the file's length; the position is kept. False on an invalid File.
+  bool truncateFile(long long length);
+  bool flushFile();
+  // The size, -1 when the query fails, 0 on an invalid File.
+  long long getFileSize();
+
+  // Stores `stream` (not null) in the stream slot with one reference added.
+  void attachStream(IStream* stream);
+  // The stream slot's stream, borrowed, when the slot is filled. Otherwise makes a VXStream
+  // over the current handle value, keeps one reference in the slot and returns a second one,
+  // which the caller releases.
+  IStream* stream();
+  // The handle value, whatever it is; ownership stays with the File.
+  void* handle();
+  FilePath path() const;
+  // The handle is neither null nor INVALID_HANDLE_VALUE.
+  bool isValid() const;
+  // Something that is not a directory exists at the path.
+  static bool IsExist(const FilePath& path);
+
+ private:
+  // Clears the path, then closes the handle; what the close reports.
+  bool reset();
+
+  OwnedHandle handle_;
+  FilePath path_;
+  IStream* stream_;
+};
+
+}  // namespace vellum
+
+#endif  // HTMLWRITER_FILE_H

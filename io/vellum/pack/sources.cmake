@@ -1,0 +1,1 @@
+set(VELLUM_PACK_SOURCES)

@@ -1,0 +1,1 @@
+set(VELLUM_PATH_SOURCES)

@@ -1,0 +1,25 @@
+// The C runtime's case mappings on 16-bit code units. ASCII letters always map the usual way;
+// every other unit goes through the runtime's wide mappings in the current locale, of which
+// the low 16 bits are kept (in the default "C" locale nothing else changes).
+#ifndef WINPORT_CRT_H
+#define WINPORT_CRT_H
+
+#include <winport/export.h>
+
+namespace winport {
+
+// The unit in upper case.
+WINPORT_API unsigned short towupper(unsigned short unit);
+
+// The unit in lower case.
+WINPORT_API int tolower(int unit);
+
+// Compares two zero-terminated strings after folding each unit to lower case: the difference
+// of the first pair of folded units that differ (a terminating zero takes part), so 0 when the
+// strings are equal without regard to case. Folding to lower case puts the underscore before
+// the letters.
+WINPORT_API int _wcsicmp(const unsigned short* a, const unsigned short* b);
+
+}  // namespace winport
+
+#endif  // WINPORT_CRT_H

@@ -1,0 +1,137 @@
+// The Win32 kernel file calls: opening, positional and sequential input and output, file
+// pointer and length, attributes, directories, deletion and moves, and the per-thread last
+// error. Every call behaves as the same call does on Windows (NTFS, no long-path opt-in,
+// MAX_PATH limits), with the differences listed in winport's README; every failing call sets
+// the last error.
+#ifndef WINPORT_FILEAPI_H
+#define WINPORT_FILEAPI_H
+
+#include <winport/errors.h>
+#include <winport/export.h>
+#include <winport/types.h>
+
+#if defined(_WIN32)
+
+namespace winport {
+using ::CloseHandle;
+using ::CreateDirectoryW;
+using ::CreateFileW;
+using ::DeleteFileW;
+using ::FlushFileBuffers;
+using ::GetFileAttributesExW;
+using ::GetFileAttributesW;
+using ::GetFileSize;
+using ::GetFileSizeEx;
+using ::GetLastError;
+using ::MoveFileExW;
+using ::ReadFile;
+using ::RemoveDirectoryW;
+using ::SetEndOfFile;
+using ::SetFilePointer;
+using ::SetFilePointerEx;
+using ::SetLastError;
+using ::WriteFile;
+
+// The library's strings are unsigned short units; the SDK's WCHAR is wchar_t of the same size.
+inline LPCWSTR wide(const unsigned short* s) { return reinterpret_cast<LPCWSTR>(s); }
+inline HANDLE CreateFileW(const unsigned short* name, DWORD access, DWORD share,
+                          LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                          HANDLE templateFile) {
+  return ::CreateFileW(wide(name), access, share, security, disposition, flags, templateFile);
+}
+inline DWORD GetFileAttributesW(const unsigned short* name) {
+  return ::GetFileAttributesW(wide(name));
+}
+inline BOOL GetFileAttributesExW(const unsigned short* name, GET_FILEEX_INFO_LEVELS level,
+                                 LPVOID info) {
+  return ::GetFileAttributesExW(wide(name), level, info);
+}
+inline BOOL CreateDirectoryW(const unsigned short* name, LPSECURITY_ATTRIBUTES security) {
+  return ::CreateDirectoryW(wide(name), security);
+}
+inline BOOL RemoveDirectoryW(const unsigned short* name) { return ::RemoveDirectoryW(wide(name)); }
+inline BOOL DeleteFileW(const unsigned short* name) { return ::DeleteFileW(wide(name)); }
+inline BOOL MoveFileExW(const unsigned short* from, const unsigned short* to, DWORD flags) {
+  return ::MoveFileExW(wide(from), wide(to), flags);
+}
+}  // namespace winport
+
+#else  // !_WIN32
+
+namespace winport {
+
+// Desired access.
+constexpr DWORD FILE_READ_DATA = 0x0001;
+constexpr DWORD FILE_WRITE_DATA = 0x0002;
+constexpr DWORD FILE_APPEND_DATA = 0x0004;
+constexpr DWORD FILE_READ_ATTRIBUTES = 0x0080;
+constexpr DWORD FILE_WRITE_ATTRIBUTES = 0x0100;
+constexpr DWORD DELETE = 0x00010000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD GENERIC_READ = 0x80000000;
+
+// Share mode.
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+
+// Creation disposition.
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+// Attributes and flags.
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
+
+// Move methods.
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
+// MoveFileExW flags.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+WINPORT_API HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share,
+                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                               HANDLE templateFile);
+WINPORT_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
+                          LPOVERLAPPED overlapped);
+WINPORT_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written,
+                           LPOVERLAPPED overlapped);
+WINPORT_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
+WINPORT_API BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER position,
+                                  DWORD method);
+WINPORT_API BOOL SetEndOfFile(HANDLE file);
+WINPORT_API BOOL FlushFileBuffers(HANDLE file);
+WINPORT_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+WINPORT_API BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
+WINPORT_API BOOL CloseHandle(HANDLE object);
+WINPORT_API DWORD GetLastError();
+WINPORT_API void SetLastError(DWORD error);
+WINPORT_API DWORD GetFileAttributesW(LPCWSTR name);
+WINPORT_API BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info);
+WINPORT_API BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
+WINPORT_API BOOL RemoveDirectoryW(LPCWSTR name);
+WINPORT_API BOOL DeleteFileW(LPCWSTR name);
+WINPORT_API BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+
+}  // namespace winport
+
+#endif  // _WIN32
+#endif  // WINPORT_FILEAPI_H

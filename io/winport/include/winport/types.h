@@ -1,0 +1,141 @@
+// The Win32 integer, handle and record types that the file calls use, in namespace winport.
+// On Windows these are the SDK's own; elsewhere they are declared with the same sizes,
+// layouts and values (DWORD, LONG and BOOL are 32 bits, WCHAR is a 16-bit unit).
+#ifndef WINPORT_TYPES_H
+#define WINPORT_TYPES_H
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace winport {
+using ::BOOL;
+using ::BYTE;
+using ::DWORD;
+using ::FILETIME;
+using ::GET_FILEEX_INFO_LEVELS;
+using ::HANDLE;
+using ::HWND;
+using ::LARGE_INTEGER;
+using ::LONG;
+using ::LONGLONG;
+using ::LPCVOID;
+using ::LPCWSTR;
+using ::LPDWORD;
+using ::LPOVERLAPPED;
+using ::LPSECURITY_ATTRIBUTES;
+using ::LPVOID;
+using ::LPWSTR;
+using ::OVERLAPPED;
+using ::PLARGE_INTEGER;
+using ::PLONG;
+using ::UINT;
+using ::ULARGE_INTEGER;
+using ::ULONG;
+using ::ULONG_PTR;
+using ::ULONGLONG;
+using ::WCHAR;
+using ::WIN32_FILE_ATTRIBUTE_DATA;
+using ::WORD;
+constexpr GET_FILEEX_INFO_LEVELS GetFileExInfoStandard = ::GetFileExInfoStandard;
+}  // namespace winport
+
+#else  // !_WIN32
+
+#include <cstdint>
+
+namespace winport {
+
+using BOOL = std::int32_t;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using ULONG = std::uint32_t;
+using UINT = std::uint32_t;
+using LONGLONG = std::int64_t;
+using ULONGLONG = std::uint64_t;
+using ULONG_PTR = std::uintptr_t;
+using WCHAR = unsigned short;
+using HANDLE = void*;
+using HWND = void*;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPDWORD = DWORD*;
+using PLONG = LONG*;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  };
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
+using PLARGE_INTEGER = LARGE_INTEGER*;
+
+union ULARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  };
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  } u;
+  ULONGLONG QuadPart;
+};
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+struct OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  union {
+    struct {
+      DWORD Offset;
+      DWORD OffsetHigh;
+    };
+    void* Pointer;
+  };
+  HANDLE hEvent;
+};
+using LPOVERLAPPED = OVERLAPPED*;
+
+// Never dereferenced: the library always passes no security attributes.
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0, GetFileExMaxInfoLevel = 1 };
+
+struct WIN32_FILE_ATTRIBUTE_DATA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+};
+
+// The value a failed open returns: all bits set.
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+
+constexpr DWORD MAX_PATH = 260;
+
+}  // namespace winport
+
+#endif  // _WIN32
+#endif  // WINPORT_TYPES_H

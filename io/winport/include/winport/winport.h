@@ -1,0 +1,14 @@
+// Every declaration of the platform seam: types, error codes, file calls, the shell's delete,
+// the COM stream interfaces and the C runtime's case mappings. <winport/drives.h> and
+// <winport/testing.h> stand apart.
+#ifndef WINPORT_WINPORT_H
+#define WINPORT_WINPORT_H
+
+#include <winport/com.h>
+#include <winport/crt.h>
+#include <winport/errors.h>
+#include <winport/fileapi.h>
+#include <winport/shellapi.h>
+#include <winport/types.h>
+
+#endif  // WINPORT_WINPORT_H

@@ -1,0 +1,73 @@
+// A drive letter mapped to a fresh temporary directory for the life of a test, with helpers
+// that look at the directory from the POSIX side.
+#ifndef TESTS_SUPPORT_TEMPDRIVE_H
+#define TESTS_SUPPORT_TEMPDRIVE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <vcore/vx_wstring.h>
+#include <winport/drives.h>
+
+namespace vellum_test {
+
+class TempDrive {
+ public:
+  explicit TempDrive(char letter = 'T') : letter_(letter) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellum-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern;
+    if (!winport::mapDrive(letter_, root_.c_str())) std::abort();
+  }
+  ~TempDrive() {
+    winport::unmapDrive(letter_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  TempDrive(const TempDrive&) = delete;
+  TempDrive& operator=(const TempDrive&) = delete;
+
+  // The Windows path of `rel` on this drive: "T:\" followed by rel.
+  vcore::vx_wstring win(const std::string& rel = "") const {
+    return vcore::from_utf8(std::string(1, letter_) + ":\\" + rel);
+  }
+  // The POSIX path of `rel` (backslashes taken as separators).
+  std::filesystem::path posix(std::string rel = "") const {
+    for (char& c : rel) {
+      if (c == '\\') c = '/';
+    }
+    return root_ / rel;
+  }
+  bool exists(const std::string& rel) const { return std::filesystem::exists(posix(rel)); }
+  bool isDir(const std::string& rel) const { return std::filesystem::is_directory(posix(rel)); }
+  std::string read(const std::string& rel) const {
+    std::ifstream in(posix(rel), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void write(const std::string& rel, const std::string& content) const {
+    std::filesystem::create_directories(posix(rel).parent_path());
+    std::ofstream(posix(rel), std::ios::binary) << content;
+  }
+  void mkdir(const std::string& rel) const { std::filesystem::create_directories(posix(rel)); }
+  const std::filesystem::path& root() const { return root_; }
+  char letter() const { return letter_; }
+
+ private:
+  char letter_;
+  std::filesystem::path root_;
+};
+
+// A fixture whose every test runs on drive T: mapped to a fresh temporary directory.
+class DriveTest : public ::testing::Test {
+ protected:
+  TempDrive drive_;
+};
+
+}  // namespace vellum_test
+
+#endif  // TESTS_SUPPORT_TEMPDRIVE_H
