@@ -65,12 +65,18 @@ TEST_F(CreateFileTest, DispositionsOpenCreateAndTruncate) {
 TEST_F(CreateFileTest, FailuresNameTheirCause) {
   drive_.write("file.txt", "x");
   drive_.mkdir("dir");
+  std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("dangling"));
+  std::filesystem::create_symlink(drive_.posix("loop"), drive_.posix("loop"));
   struct Case {
     std::string rel;
     DWORD disposition;
     DWORD access;
     DWORD error;
   } cases[] = {
+      {"dangling", OPEN_EXISTING, GENERIC_READ, ERROR_FILE_NOT_FOUND},
+      {"dangling", CREATE_ALWAYS, kRW, ERROR_FILE_NOT_FOUND},
+      {"dangling", CREATE_NEW, kRW, ERROR_FILE_EXISTS},
+      {"loop", OPEN_EXISTING, GENERIC_READ, ERROR_CANT_RESOLVE_FILENAME},
       {"missing\\f.txt", CREATE_NEW, kRW, ERROR_PATH_NOT_FOUND},
       {"missing\\f.txt", CREATE_ALWAYS, kRW, ERROR_PATH_NOT_FOUND},
       {"missing\\f.txt", OPEN_EXISTING, kRW, ERROR_PATH_NOT_FOUND},
@@ -182,6 +188,18 @@ TEST_F(CreateFileTest, ReadOnlyFilesOpenOnlyForReading) {
   }
   EXPECT_EQ(drive_.read("ro.txt"), "keep");
   EXPECT_TRUE(GetFileAttributesW(path("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(CreateFileTest, AFileCreatedReadOnlyIsWritableThroughItsOwnHandle) {
+  Handle h = open("ro.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(h.valid());
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(h.get(), "data", 4, &n, nullptr));
+  h.close();
+  EXPECT_EQ(drive_.read("ro.txt"), "data");
+  EXPECT_EQ(GetFileAttributesW(path("ro.txt").c_str()),
+            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(open("ro.txt", GENERIC_WRITE, kShareRW, OPEN_EXISTING).valid());
 }
 
 TEST_F(CreateFileTest, HiddenAndSystemFilesRefuseCreateAlwaysWithoutTheirBits) {

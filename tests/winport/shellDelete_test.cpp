@@ -126,6 +126,16 @@ TEST_F(ShellDeleteTest, AFileInUseStopsTheRemovalAndTheTreeStays) {
   EXPECT_FALSE(drive_.exists("tree"));
 }
 
+TEST_F(ShellDeleteTest, ATreeHoldingTheCurrentDirectoryStays) {
+  drive_.write("tree\\a.txt", "a");
+  drive_.mkdir("tree\\cwd");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(drive_.posix("tree/cwd"));
+  EXPECT_EQ(remove("tree"), int(ERROR_SHARING_VIOLATION));
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(drive_.exists("tree\\a.txt"));
+}
+
 TEST_F(ShellDeleteTest, AHardLinkInUseIsFoundByItsIdentity) {
   drive_.write("busy.txt", "b");
   drive_.mkdir("tree");

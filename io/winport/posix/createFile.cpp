@@ -18,6 +18,8 @@
 namespace winport {
 namespace {
 
+constexpr int kOpenAttempts = 8;
+
 struct Request {
   DWORD access;  // expanded
   DWORD share;
@@ -77,8 +79,9 @@ DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) 
       break;
   }
   // CREATE_ALWAYS and OPEN_ALWAYS: create, or open what is there; a file removed between the
-  // two attempts sends us round again.
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  // two attempts sends us round again. A name that stays taken yet cannot be opened (a link to
+  // nowhere) ends as missing.
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
     if (opened->fd.valid()) return ERROR_SUCCESS;
     if (errno != EEXIST) return openError(path, errno);
@@ -89,7 +92,7 @@ DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) 
     }
     if (errno != ENOENT) return openError(path, errno);
   }
-  return ERROR_SHARING_VIOLATION;
+  return pathError(path, ENOENT);
 }
 
 // The rules an existing file imposes before it may be opened as asked.
