@@ -25,13 +25,21 @@ class FailNthAllocation {
 
   // The scheduled allocation was reached and failed.
   bool fired() const;
+  // It was one of the nothrow forms, which report the failure by a null result.
+  bool firedNothrow() const;
 };
 
 // What one run of an operation with its n-th allocation failing came to.
 struct FaultRun {
-  bool fired = false;       // the n-th allocation was reached and failed
-  bool badAlloc = false;    // std::bad_alloc reached the caller
-  bool otherError = false;  // some other exception reached the caller
+  bool fired = false;         // the n-th allocation was reached and failed
+  bool firedNothrow = false;  // ... through a nothrow form
+  bool badAlloc = false;      // std::bad_alloc reached the caller
+  bool otherError = false;    // some other exception reached the caller
+
+  // The failure was passed on as std::bad_alloc, or absorbed where a nothrow allocation
+  // allows it (the standard algorithms fall back to working without a buffer); and nothing
+  // was thrown without a failure.
+  bool passedOn() const { return !otherError && (fired ? badAlloc || firedNothrow : !badAlloc); }
 };
 
 // Runs `op` with its n-th allocation failing and catches what it throws.
@@ -47,6 +55,7 @@ FaultRun runFailingAllocation(unsigned long n, Op&& op) {
     run.otherError = true;
   }
   run.fired = failure.fired();
+  run.firedNothrow = failure.firedNothrow();
   return run;
 }
 

@@ -69,9 +69,9 @@ TEST(FilePathAllocationTest, ConstOperationsPropagateTheFailureAndKeepTheReceive
     for (;; ++n) {
       const long live = vellum_test::liveAllocations();
       const auto run = runFailingAllocation(n, [&] { c.op(receiver); });
-      EXPECT_EQ(run.badAlloc, run.fired) << c.name << ", allocation " << n;
-      EXPECT_FALSE(run.otherError) << c.name << ", allocation " << n;
-      EXPECT_EQ(vellum_test::liveAllocations(), live) << c.name << ", allocation " << n;
+      const long leaked = vellum_test::liveAllocations() - live;
+      EXPECT_TRUE(run.passedOn()) << c.name << ", allocation " << n;
+      EXPECT_EQ(leaked, 0) << c.name << ", allocation " << n;
       EXPECT_TRUE(SameStrings(receiver, before)) << c.name << ", allocation " << n;
       if (!run.fired) break;
     }
@@ -86,8 +86,9 @@ TEST(FilePathAllocationTest, ConstructionReleasesWhatItBuilt) {
   for (;; ++n) {
     const long live = vellum_test::liveAllocations();
     const auto run = runFailingAllocation(n, [&] { FilePath path(value, original); });
-    EXPECT_EQ(run.badAlloc, run.fired) << "allocation " << n;
-    EXPECT_EQ(vellum_test::liveAllocations(), live) << "allocation " << n;
+    const long leaked = vellum_test::liveAllocations() - live;
+    EXPECT_TRUE(run.passedOn()) << "allocation " << n;
+    EXPECT_EQ(leaked, 0) << "allocation " << n;
     if (!run.fired) break;
   }
   EXPECT_EQ(n, 3u) << "one allocation for each string";
@@ -102,7 +103,8 @@ TEST(FilePathAllocationTest, AssignmentFailsWithTheValueCopiedOrNothingCopied) {
     FilePath target = old;
     const long live = vellum_test::liveAllocations();
     const auto run = runFailingAllocation(n, [&] { target = source; });
-    EXPECT_EQ(run.badAlloc, run.fired) << "allocation " << n;
+    const long grown = vellum_test::liveAllocations() - live;
+    EXPECT_TRUE(run.passedOn()) << "allocation " << n;
     if (!run.fired) {
       EXPECT_TRUE(SameStrings(target, source));
       break;
@@ -110,7 +112,7 @@ TEST(FilePathAllocationTest, AssignmentFailsWithTheValueCopiedOrNothingCopied) {
     EXPECT_EQ(target.valueOriginal(), old.valueOriginal()) << "allocation " << n;
     EXPECT_TRUE(target.value() == old.value() || target.value() == source.value())
         << "allocation " << n << ": " << Show(target.value());
-    EXPECT_LE(vellum_test::liveAllocations(), live) << "allocation " << n;
+    EXPECT_LE(grown, 0) << "allocation " << n;
   }
 }
 
