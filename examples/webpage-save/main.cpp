@@ -74,6 +74,7 @@ FilePath workingName(const FilePath& page) {
 bool writePart(HtmlPart* part, const std::string& bytes) {
   using namespace winport;
   IStream* stream = part->getStream();
+  if (stream == nullptr) return false;
   winport::ULONG written = 0;
   const winport::HRESULT result =
       stream->Write(bytes.data(), static_cast<winport::ULONG>(bytes.size()), &written);

@@ -25,6 +25,7 @@ inline std::string Utf8(const unsigned short* s) { return vcore::to_utf8(vcore::
 inline bool WriteThroughStream(vellum::HtmlPart* part, const std::string& bytes) {
   using namespace winport;
   IStream* stream = part->getStream();
+  if (stream == nullptr) return false;
   ULONG written = 0;
   const HRESULT result = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
   stream->Release();
