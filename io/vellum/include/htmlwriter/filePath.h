@@ -106,6 +106,8 @@ class VELLUM_API FilePath {
   bool ReferencesParent() const;
 
  private:
+  // A path of `value` with an empty valueOriginal, built with a single copy of the units.
+  static FilePath FromValue(vcore::vx_wstring_view value);
   // Shortens the value in place: trailing separators go, roots stay.
   void StripTrailingSeparatorsInternal();
 
