@@ -1,6 +1,6 @@
-// A destination IStream for tests: it records what it is offered, accepts at most a set number
-// of bytes per Write, can fail one chosen Write, and counts its references without ever
-// destroying itself.
+// An IStream for tests: it records what Write is offered, accepts at most a set number of bytes
+// per Write, can fail one chosen Write, and counts its references without ever destroying
+// itself.
 #ifndef TESTS_FILE_FAKESTREAM_H
 #define TESTS_FILE_FAKESTREAM_H
 
@@ -21,13 +21,18 @@ class FakeStream final : public IStream {
   // The byte counts offered to Write, in order.
   const std::vector<winport::ULONG>& writes() const { return writes_; }
   winport::ULONG references() const { return references_; }
+  // Whether the count ever fell to 0, when a real stream would have been destroyed.
+  bool everReleased() const { return everReleased_; }
 
   winport::HRESULT STDMETHODCALLTYPE QueryInterface(const winport::IID&, void** ppv) override {
     *ppv = nullptr;
     return winport::E_NOINTERFACE;
   }
   winport::ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  winport::ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+  winport::ULONG STDMETHODCALLTYPE Release() override {
+    if (--references_ == 0) everReleased_ = true;
+    return references_;
+  }
   winport::HRESULT STDMETHODCALLTYPE Read(void*, winport::ULONG, winport::ULONG*) override {
     return winport::E_NOTIMPL;
   }
@@ -72,6 +77,7 @@ class FakeStream final : public IStream {
   winport::HRESULT failure_;
   std::vector<winport::ULONG> writes_;
   winport::ULONG references_ = 1;
+  bool everReleased_ = false;
 };
 
 }  // namespace vellum_test

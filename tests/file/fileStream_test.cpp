@@ -342,6 +342,7 @@ TEST_F(FileStreamTest, OperationsThatChangeNothing) {
 
   // Commit answers S_OK even when the flush fails.
   stream = streamOver("abcd", kPlatformFileOpenExisting | kPlatformFileRead);
+  winport::testing::reset();
   EXPECT_EQ(stream->Commit(0), winport::S_OK);
   EXPECT_EQ(callCount(Call::FlushFileBuffers), 1u);
 }

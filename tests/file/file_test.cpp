@@ -307,12 +307,15 @@ TEST_F(FileTest, AttachingAgainGivesTheEarlierReferenceBack) {
   {
     File file(at("a.txt"), kCreate, nullptr, nullptr);
     IStream* own = file.stream();
-    own->AddRef();
-    EXPECT_EQ(own->Release(), 2u);
+    EXPECT_EQ(referencesOf(own), 2u);
     file.attachStream(&first);
     EXPECT_EQ(own->Release(), 0u);  // the File's reference went back: this was the last one
+    // Attaching the stream already held, when the File holds the only reference to it.
+    first.Release();
     file.attachStream(&first);
-    EXPECT_EQ(first.references(), 2u);
+    EXPECT_EQ(first.references(), 1u);
+    EXPECT_FALSE(first.everReleased());
+    first.AddRef();
     file.attachStream(&second);
     EXPECT_EQ(first.references(), 1u);
     EXPECT_EQ(second.references(), 2u);

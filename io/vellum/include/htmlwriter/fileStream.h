@@ -194,8 +194,8 @@ class VXStream final : public IStream {
     using namespace winport;
     if (pstatstg == nullptr) return STG_E_INVALIDPOINTER;
     *pstatstg = STATSTG{};
-    // A size whose low half is 0xFFFFFFFF is told from a failure only by the last error.
-    winport::SetLastError(ERROR_SUCCESS);
+    // A size whose low half is 0xFFFFFFFF is told from a failure by the last error, which the
+    // size query clears in that case.
     const DWORD size = winport::GetFileSize(handle_, nullptr);
     if (size == INVALID_FILE_SIZE && winport::GetLastError() != ERROR_SUCCESS) return E_FAIL;
     pstatstg->cbSize.QuadPart = size;
