@@ -56,16 +56,21 @@ std::vector<unsigned int> allIdentifiers() {
   return ids;
 }
 
-// What the registry answers for every identifier and for the name it resolves to.
+// What every identifier resolves to.
+std::vector<NamePointers> resolvedNames() {
+  std::vector<NamePointers> names;
+  for (unsigned int id : allIdentifiers()) names.push_back(pointersOf(XmlName2ID::mapInverse(id)));
+  return names;
+}
+
+// What the registry answers for every identifier, and for each of the given names.
 struct Answers {
   std::vector<NamePointers> names;
   std::vector<unsigned int> ids;
 };
 
 Answers answers(const std::vector<NamePointers>& names) {
-  Answers a;
-  for (unsigned int id : allIdentifiers())
-    a.names.push_back(pointersOf(XmlName2ID::mapInverse(id)));
+  Answers a{resolvedNames(), {}};
   for (const NamePointers& name : names) a.ids.push_back(XmlName2ID::map(name.first, name.second));
   return a;
 }
@@ -192,7 +197,7 @@ TEST_F(XmlName2IDTest, UnregisteredIdentifiersResolveToTwoNullPointers) {
 }
 
 TEST_F(XmlName2IDTest, ASecondInitChangesNothing) {
-  const Answers before = answers(answers({}).names);
+  const Answers before = answers(resolvedNames());
   XmlName2ID::init();
   const Answers after = answers(before.names);
   EXPECT_EQ(after.names, before.names);
@@ -200,7 +205,7 @@ TEST_F(XmlName2IDTest, ASecondInitChangesNothing) {
 }
 
 TEST_F(XmlName2IDTest, TermForgetsEveryNameAndInitRestoresThem) {
-  const Answers loaded = answers(answers({}).names);
+  const Answers loaded = answers(resolvedNames());
   for (int cycle = 0; cycle < 3; ++cycle) {
     XmlName2ID::term();
     const Answers empty = answers(loaded.names);
