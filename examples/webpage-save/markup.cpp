@@ -100,10 +100,13 @@ void Markup::close(unsigned int element) { out_ += "</" + qualifiedName(element)
 
 void Markup::openDeclaring(unsigned int element, std::initializer_list<unsigned int> namespacesOf) {
   out_ += '<' + qualifiedName(element);
+  const char* separator = " ";  // one declaration a line after the first
   for (unsigned int name : namespacesOf) {
     const std::string uri = namespaceUri(name);
     const std::string prefix = prefixOf(uri);
-    out_ += (prefix.empty() ? "\nxmlns" : "\nxmlns:" + prefix) + "=\"" + uri + '"';
+    out_ +=
+        separator + std::string(prefix.empty() ? "xmlns" : "xmlns:" + prefix) + "=\"" + uri + '"';
+    separator = "\n";
   }
   out_ += '>';
 }

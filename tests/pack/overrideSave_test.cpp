@@ -144,7 +144,7 @@ TEST_F(OverrideSaveTest, WithoutTwoDifferentNamesOrAWrittenFolderThereIsNothingT
     std::string removeBefore;  // a folder taken away before the save ends
   } cases[] = {
       {"no final name", "T:\\docs\\new.htm", "", 0, ""},
-      {"names equal but for case", "T:\\Docs\\New.htm", "T:\\docs\\new.htm", 0, ""},
+      {"names equal but for case", "T:\\docs\\New.htm", "T:\\docs\\new.htm", 0, ""},
       {"no folder recorded", "T:\\docs\\x1.htm", "T:\\docs\\report.htm", 1, ""},
       {"written folder gone", "T:\\docs\\x2.htm", "T:\\docs\\report.htm", 0, "docs/x2.files"},
   };
@@ -166,6 +166,7 @@ TEST_F(OverrideSaveTest, WithoutTwoDifferentNamesOrAWrittenFolderThereIsNothingT
     expectOldFolderIntact();
   }
   EXPECT_TRUE(drive_.isDir("docs/new.files"));
+  EXPECT_TRUE(drive_.isDir("docs/New.files"));
 }
 
 TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingClosed) {
@@ -239,6 +240,18 @@ TEST_F(OverrideSaveTest, AFailedMoveKeepsTheOldFolderAndTheSaveCanBeCommittedAga
     EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
     pack_.reset();
   }
+}
+
+// Once the written folder is in place the save is done; an old copy that resists removal stays.
+TEST_F(OverrideSaveTest, ASetAsideCopyThatCannotBeRemovedDoesNotUndoTheCommit) {
+  using namespace winport;
+  startSave();
+  winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(listing("docs/report.files~1"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+  EXPECT_EQ(drive_.read("docs/report.files~1/stale.css"), "old css");
+  expectPartsClosed();
 }
 
 }  // namespace

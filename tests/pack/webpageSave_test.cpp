@@ -20,20 +20,20 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::set<std::string>;
 
-struct Run {
+struct Outcome {
   int exitCode;
   std::string out, err;
 };
 
 class WebpageSaveTest : public DriveTest {
  protected:
-  Run run(const std::string& args) const {
+  Outcome run(const std::string& args) const {
     const fs::path out = drive_.posix(".stdout"), err = drive_.posix(".stderr");
     const std::string command =
         std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
-    Run result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, drive_.read(".stdout"),
-               drive_.read(".stderr")};
+    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, drive_.read(".stdout"),
+                   drive_.read(".stderr")};
     fs::remove(out);
     fs::remove(err);
     return result;
@@ -70,8 +70,8 @@ class WebpageSaveTest : public DriveTest {
   // Every href, src and HRef of `file` names a file that exists, relative to `file`.
   void expectLinksResolve(const std::string& file, std::size_t expectedLinks) const {
     const std::string text = drive_.read(file);
-    const std::regex link(R"((?:href|src|HRef)="([^"]+)") ");
-        std::size_t links = 0;
+    const std::regex link(R"re((?:href|src|HRef)="([^"]+)")re");
+    std::size_t links = 0;
     for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it, ++links) {
       EXPECT_TRUE(fs::is_regular_file(drive_.posix(file).parent_path() / (*it)[1].str()))
           << file << " links to " << (*it)[1];
@@ -81,7 +81,7 @@ class WebpageSaveTest : public DriveTest {
 };
 
 TEST_F(WebpageSaveTest, ANewSaveWritesALinkedPageAndListsIt) {
-  const Run r = run(page());
+  const Outcome r = run(page());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("saved " + page() + " as a new page"), std::string::npos) << r.out;
@@ -103,7 +103,7 @@ TEST_F(WebpageSaveTest, ANewSaveWritesALinkedPageAndListsIt) {
   expectLinksResolve("out/report.htm", 2);
 
   EXPECT_EQ(drive_.read("out/report.files/filelist.xml"),
-            "<xml\nxmlns:o=\"urn:schemas-microsoft-com:office:office\">\n"
+            "<xml xmlns:o=\"urn:schemas-microsoft-com:office:office\">\n"
             " <o:MainFile HRef=\"../report.htm\"/>\n"
             " <o:File HRef=\"filelist.xml\"/>\n"
             " <o:File HRef=\"image001.png\"/>\n"
@@ -122,7 +122,7 @@ TEST_F(WebpageSaveTest, ASecondRunCommitsOverTheFirst) {
   drive_.write("out/report.htm", "earlier page");
   drive_.write("out/report.files/stale.css", "earlier style");
 
-  const Run r = run(page());
+  const Outcome r = run(page());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("over the earlier page (written as report~1.htm"), std::string::npos)
       << r.out;
@@ -136,7 +136,7 @@ TEST_F(WebpageSaveTest, AnAbandonedSaveLeavesTheEarlierPage) {
   drive_.write("out/report.htm", "earlier page");
   drive_.write("out/report.files/stale.css", "earlier style");
 
-  const Run r = run(page() + " --abandon");
+  const Outcome r = run(page() + " --abandon");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("abandoned the save over " + page()), std::string::npos) << r.out;
   EXPECT_EQ(drive_.read("out/report.htm"), "earlier page");
@@ -163,7 +163,7 @@ TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
       {drive_.posix("over/report.htm").string(), 1, "cannot put the new folder in place"},
   };
   for (const Case& c : cases) {
-    const Run r = run(c.args);
+    const Outcome r = run(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.args;
