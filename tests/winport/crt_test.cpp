@@ -11,7 +11,8 @@ using namespace vcore::literals;
 TEST(CrtTest, TowupperMapsAsciiLettersAndKeepsTheRest) {
   struct Case {
     unsigned short in, out;
-  } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'_', '_'}, {'0', '0'}, {0, 0}, {0xD800, 0xD800}};
+  } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'},      {'_', '_'},
+               {'0', '0'}, {0, 0},     {0xD800, 0xD800}};
   for (const Case& c : cases) EXPECT_EQ(winport::towupper(c.in), c.out) << c.in;
 }
 

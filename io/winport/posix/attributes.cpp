@@ -1,0 +1,84 @@
+// GetFileAttributesW and GetFileAttributesExW. Links are followed, and open handles never get
+// in the way of a query.
+#include <winport/fileapi.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "pathErrors.h"
+#include "posixCalls.h"
+#include "seam.h"
+#include "storedAttributes.h"
+#include "winPath.h"
+
+namespace winport {
+namespace {
+
+// Seconds from the start of 1601, where FILETIME counts from, to the start of 1970.
+constexpr std::uint64_t kEpochDifference = 11644473600ull;
+
+FILETIME fileTime(const struct timespec& time) {
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(time.tv_sec) + kEpochDifference) * 10000000ull +
+      static_cast<std::uint64_t>(time.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// The path's attribute word and status; ERROR_SUCCESS or the error.
+DWORD query(LPCWSTR name, DWORD* attributes, struct stat* info) {
+  WinPath path;
+  if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
+  if (sys::stat(path.posix.c_str(), info) != 0) return pathError(path, errno);
+  if (path.trailingSeparator && !S_ISDIR(info->st_mode)) return ERROR_INVALID_NAME;
+  *attributes = attributesOf(*info, storedAttributesAt(path.posix));
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD GetFileAttributesW(LPCWSTR name) {
+  const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesW);
+  if (entry.fail) {
+    SetLastError(entry.error);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attributes = 0;
+  struct stat info;
+  if (DWORD error = query(name, &attributes, &info)) {
+    SetLastError(error);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return attributes;
+}
+
+BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+  const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesExW);
+  if (entry.fail) {
+    SetLastError(entry.error);
+    return FALSE;
+  }
+  if (level != GetFileExInfoStandard || info == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD attributes = 0;
+  struct stat status;
+  if (DWORD error = query(name, &attributes, &status)) {
+    SetLastError(error);
+    return FALSE;
+  }
+  const std::uint64_t size =
+      S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
+  data->dwFileAttributes = attributes;
+  data->ftCreationTime = fileTime(status.st_ctim);
+  data->ftLastAccessTime = fileTime(status.st_atim);
+  data->ftLastWriteTime = fileTime(status.st_mtim);
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(size);
+  return TRUE;
+}
+
+}  // namespace winport

@@ -1,0 +1,190 @@
+// CreateFileW: the five dispositions over the handle table, with Windows' access, share-mode,
+// read-only and hidden rules.
+#include <winport/fileapi.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "errnoMap.h"
+#include "handles.h"
+#include "pathErrors.h"
+#include "posixCalls.h"
+#include "seam.h"
+#include "sharing.h"
+#include "storedAttributes.h"
+#include "winPath.h"
+
+namespace winport {
+namespace {
+
+constexpr int kOpenAttempts = 8;
+
+struct Request {
+  DWORD access;  // expanded
+  DWORD share;
+  DWORD disposition;
+  DWORD flags;
+};
+
+// The descriptor that an open produced and whether the file was there before.
+struct Opened {
+  Descriptor fd;
+  bool existed = false;
+};
+
+HANDLE failOpen(DWORD error) {
+  SetLastError(error);
+  return INVALID_HANDLE_VALUE;
+}
+
+bool truncates(DWORD disposition) {
+  return disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+}
+
+int openMode(const Request& request) {
+  const bool write = writesData(request.access) || truncates(request.disposition);
+  const int mode = !write ? O_RDONLY : readsData(request.access) ? O_RDWR : O_WRONLY;
+  // Non-blocking, so that a FIFO cannot hang the open; such files are refused right after.
+  return mode | O_NOCTTY | O_NONBLOCK;
+}
+
+bool isDirectory(const std::string& posix) {
+  struct stat info;
+  return sys::stat(posix.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+DWORD openError(const WinPath& path, int error) {
+  return error == EISDIR ? ERROR_ACCESS_DENIED : pathError(path, error);
+}
+
+// Opens or creates the file as the disposition says. Whether it existed is decided by the
+// outcome of an exclusive creation, so no other party can slip in between.
+DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) {
+  const int mode = openMode(request);
+  const mode_t permissions = (request.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  const char* posix = path.posix.c_str();
+  switch (request.disposition) {
+    case CREATE_NEW:
+      opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
+      if (opened->fd.valid()) return ERROR_SUCCESS;
+      if (errno != EEXIST) return openError(path, errno);
+      return isDirectory(path.posix) ? ERROR_ACCESS_DENIED : ERROR_FILE_EXISTS;
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING:
+      opened->existed = true;
+      opened->fd = Descriptor(sys::open(posix, mode));
+      return opened->fd.valid() ? ERROR_SUCCESS : openError(path, errno);
+    default:
+      break;
+  }
+  // CREATE_ALWAYS and OPEN_ALWAYS: create, or open what is there; a file removed between the
+  // two attempts sends us round again. A name that stays taken yet cannot be opened (a link to
+  // nowhere) ends as missing.
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
+    if (opened->fd.valid()) return ERROR_SUCCESS;
+    if (errno != EEXIST) return openError(path, errno);
+    opened->fd = Descriptor(sys::open(posix, mode));
+    if (opened->fd.valid()) {
+      opened->existed = true;
+      return ERROR_SUCCESS;
+    }
+    if (errno != ENOENT) return openError(path, errno);
+  }
+  return pathError(path, ENOENT);
+}
+
+// The rules an existing file imposes before it may be opened as asked.
+DWORD checkExisting(int fd, const struct stat& info, const Request& request) {
+  const bool deleteOnClose = (request.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+  if (isReadOnly(info) &&
+      (writesData(request.access) || truncates(request.disposition) || deleteOnClose)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (request.disposition == TRUNCATE_EXISTING && !writesData(request.access)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (request.disposition == CREATE_ALWAYS) {
+    const DWORD kept = storedAttributes(fd) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    if ((kept & ~request.flags) != 0) return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Truncates and sets the attributes of a file that this open creates or overwrites.
+DWORD applyCreation(int fd, const struct stat& info, const Request& request, bool existed) {
+  if (existed && truncates(request.disposition) && sys::ftruncate(fd, 0) != 0) {
+    return win32ErrorFromErrno(errno);
+  }
+  if (existed && request.disposition != CREATE_ALWAYS) return ERROR_SUCCESS;
+  // Where the file system keeps no extended attributes, the bits are simply not kept.
+  storeAttributes(fd, request.flags);
+  if (existed && (request.flags & FILE_ATTRIBUTE_READONLY)) {
+    sys::fchmod(fd, info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
+  }
+  return ERROR_SUCCESS;
+}
+
+DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
+  if (path.isRoot) return ERROR_ACCESS_DENIED;
+  if (path.trailingSeparator) {
+    if (isDirectory(path.posix)) return ERROR_PATH_NOT_FOUND;
+    const DWORD missing = missingPathError(path);
+    return missing == ERROR_PATH_NOT_FOUND ? missing : ERROR_INVALID_NAME;
+  }
+
+  handles::Guard guard;
+  Opened opened;
+  if (DWORD error = openOrCreate(path, request, &opened)) return error;
+  struct stat info;
+  if (sys::fstat(opened.fd.get(), &info) != 0) return win32ErrorFromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+  const FileIdentity identity{info.st_dev, info.st_ino};
+
+  DWORD error = ERROR_SUCCESS;
+  if (opened.existed) error = checkExisting(opened.fd.get(), info, request);
+  if (!error && sharingConflict(guard, identity, request.access, request.share)) {
+    error = ERROR_SHARING_VIOLATION;
+  }
+  if (!error) error = applyCreation(opened.fd.get(), info, request, opened.existed);
+  if (error) {
+    if (!opened.existed) sys::unlink(path.posix.c_str());
+    return error;
+  }
+
+  auto file = std::make_shared<OpenFile>();
+  file->fd = std::move(opened.fd);
+  file->access = request.access;
+  file->share = request.share;
+  file->overlapped = (request.flags & FILE_FLAG_OVERLAPPED) != 0;
+  file->deleteOnClose = (request.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+  file->identity = identity;
+  file->path = path.posix;
+  *handle = handles::insert(guard, std::move(file));
+  const bool reportsExisting =
+      request.disposition == CREATE_ALWAYS || request.disposition == OPEN_ALWAYS;
+  return opened.existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+                   DWORD disposition, DWORD flags, HANDLE) {
+  const seam::Entry entry = seam::enter(testing::Call::CreateFileW);
+  if (entry.fail) return failOpen(entry.error);
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+    return failOpen(ERROR_INVALID_PARAMETER);
+  }
+  WinPath path;
+  if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return failOpen(error);
+
+  Request request{expandAccess(access), share, disposition, flags};
+  if (flags & FILE_FLAG_DELETE_ON_CLOSE) request.access |= DELETE;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const DWORD outcome = openFile(path, request, &handle);
+  SetLastError(outcome);
+  return handle;
+}
+
+}  // namespace winport

@@ -1,0 +1,56 @@
+// DeleteFileW: removes a file, or a link to a file as a link; never a directory or a link to
+// one (RemoveDirectoryW removes those), a read-only file or a file that an open handle does not
+// share for deletion.
+#include <winport/fileapi.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "handles.h"
+#include "pathErrors.h"
+#include "posixCalls.h"
+#include "seam.h"
+#include "sharing.h"
+#include "storedAttributes.h"
+#include "winPath.h"
+
+namespace winport {
+namespace {
+
+bool linksToDirectory(const WinPath& path, const struct stat& info) {
+  struct stat target;
+  return S_ISLNK(info.st_mode) && sys::stat(path.posix.c_str(), &target) == 0 &&
+         S_ISDIR(target.st_mode);
+}
+
+DWORD deleteFile(LPCWSTR name) {
+  WinPath path;
+  if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
+  if (path.isRoot) return ERROR_ACCESS_DENIED;
+  struct stat info;
+  if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
+  if (S_ISDIR(info.st_mode) || linksToDirectory(path, info)) return ERROR_ACCESS_DENIED;
+  if (path.trailingSeparator) return ERROR_INVALID_NAME;
+  if (!S_ISLNK(info.st_mode) && isReadOnly(info)) return ERROR_ACCESS_DENIED;
+  handles::Guard guard;
+  if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
+    return ERROR_SHARING_VIOLATION;
+  }
+  if (sys::unlink(path.posix.c_str()) != 0) return pathError(path, errno);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+BOOL DeleteFileW(LPCWSTR name) {
+  const seam::Entry entry = seam::enter(testing::Call::DeleteFileW);
+  const DWORD error = entry.fail ? entry.error : deleteFile(name);
+  if (error) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace winport

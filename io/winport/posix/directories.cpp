@@ -1,0 +1,89 @@
+// CreateDirectoryW and RemoveDirectoryW.
+#include <winport/fileapi.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "errnoMap.h"
+#include "handles.h"
+#include "pathErrors.h"
+#include "posixCalls.h"
+#include "seam.h"
+#include "sharing.h"
+#include "storedAttributes.h"
+#include "winPath.h"
+
+namespace winport {
+namespace {
+
+BOOL fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+DWORD createDirectory(LPCWSTR name) {
+  WinPath path;
+  if (DWORD error = resolvePath(name, PathUse::kNewDirectory, &path)) return error;
+  if (path.isRoot) return ERROR_ALREADY_EXISTS;
+  if (sys::mkdir(path.posix.c_str(), 0777) == 0) return ERROR_SUCCESS;
+  switch (errno) {
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    default:
+      return win32ErrorFromErrno(errno);
+  }
+}
+
+// A link to a directory is removed as a link, its target untouched.
+DWORD removeDirectoryLink(const WinPath& path) {
+  struct stat target;
+  if (sys::stat(path.posix.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+    return ERROR_DIRECTORY;
+  }
+  return sys::unlink(path.posix.c_str()) == 0 ? ERROR_SUCCESS : pathError(path, errno);
+}
+
+DWORD removeDirectory(LPCWSTR name) {
+  WinPath path;
+  if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
+  if (path.isRoot) return ERROR_ACCESS_DENIED;
+  struct stat info;
+  if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
+  if (S_ISLNK(info.st_mode)) return removeDirectoryLink(path);
+  if (!S_ISDIR(info.st_mode)) return ERROR_DIRECTORY;
+  if (isReadOnly(info)) return ERROR_ACCESS_DENIED;
+  handles::Guard guard;
+  if (currentDirectoryWithin(path.posix)) return ERROR_SHARING_VIOLATION;
+  if (sys::rmdir(path.posix.c_str()) == 0) return ERROR_SUCCESS;
+  switch (errno) {
+    case ENOTEMPTY:
+    case EEXIST:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOTDIR:
+      return ERROR_DIRECTORY;
+    default:
+      return pathError(path, errno);
+  }
+}
+
+}  // namespace
+
+BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
+  const seam::Entry entry = seam::enter(testing::Call::CreateDirectoryW);
+  if (entry.fail) return fail(entry.error);
+  const DWORD error = createDirectory(name);
+  return error ? fail(error) : TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR name) {
+  const seam::Entry entry = seam::enter(testing::Call::RemoveDirectoryW);
+  if (entry.fail) return fail(entry.error);
+  const DWORD error = removeDirectory(name);
+  return error ? fail(error) : TRUE;
+}
+
+}  // namespace winport

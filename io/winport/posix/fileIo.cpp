@@ -1,0 +1,116 @@
+// ReadFile, WriteFile and FlushFileBuffers. A synchronous handle given an OVERLAPPED offset
+// transfers at that offset and leaves its file pointer just after the bytes moved; an
+// overlapped handle completes every transfer at once and keeps no file pointer.
+#include <winport/fileapi.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "errnoMap.h"
+#include "handles.h"
+#include "posixCalls.h"
+#include "seam.h"
+#include "sharing.h"
+
+namespace winport {
+namespace {
+
+constexpr std::int64_t kAppendOffset = -1;
+constexpr std::int64_t kCurrentOffset = -2;
+
+enum class Direction { kRead, kWrite };
+
+BOOL fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+std::int64_t offsetOf(const OVERLAPPED& overlapped) {
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(overlapped.OffsetHigh) << 32) | overlapped.Offset;
+  return static_cast<std::int64_t>(bits);
+}
+
+DWORD transferError(Direction direction, int error) {
+  if (error == EFAULT)
+    return direction == Direction::kRead ? ERROR_NOACCESS : ERROR_INVALID_USER_BUFFER;
+  return win32ErrorFromErrno(error);
+}
+
+// One transfer of `count` bytes at `offset`, or at the file pointer for kCurrentOffset, or at
+// the end for kAppendOffset (writes only). The bytes moved, or -1 with errno set.
+ssize_t transfer(Direction direction, int fd, void* buffer, DWORD count, std::int64_t offset) {
+  if (direction == Direction::kRead) {
+    return offset == kCurrentOffset ? sys::read(fd, buffer, count)
+                                    : sys::pread(fd, buffer, count, offset);
+  }
+  if (offset == kAppendOffset) {
+    if (sys::lseek(fd, 0, SEEK_END) < 0) return -1;
+    offset = kCurrentOffset;
+  }
+  return offset == kCurrentOffset ? sys::write(fd, buffer, count)
+                                  : sys::pwrite(fd, buffer, count, offset);
+}
+
+BOOL readOrWrite(Direction direction, HANDLE handle, void* buffer, DWORD count, LPDWORD done,
+                 LPOVERLAPPED overlapped) {
+  if (done != nullptr) *done = 0;
+  const OpenFilePtr file = handles::find(handle);
+  if (!file) return fail(ERROR_INVALID_HANDLE);
+  const bool allowed =
+      direction == Direction::kRead ? readsData(file->access) : writesData(file->access);
+  if (!allowed) return fail(ERROR_ACCESS_DENIED);
+  if (file->overlapped && overlapped == nullptr) return fail(ERROR_INVALID_PARAMETER);
+  if (count == 0) return TRUE;
+  if (buffer == nullptr) return fail(transferError(direction, EFAULT));
+
+  std::int64_t offset = overlapped != nullptr ? offsetOf(*overlapped) : kCurrentOffset;
+  const bool special = overlapped != nullptr && direction == Direction::kWrite &&
+                       (offset == kAppendOffset || offset == kCurrentOffset);
+  if (overlapped != nullptr && offset < 0 && !special) return fail(ERROR_INVALID_PARAMETER);
+
+  const ssize_t moved = transfer(direction, file->fd.get(), buffer, count, offset);
+  if (moved < 0) return fail(transferError(direction, errno));
+  if (overlapped != nullptr) {
+    overlapped->Internal = 0;
+    overlapped->InternalHigh = static_cast<ULONG_PTR>(moved);
+    if (moved == 0 && direction == Direction::kRead) return fail(ERROR_HANDLE_EOF);
+    if (!file->overlapped && offset >= 0) sys::lseek(file->fd.get(), offset + moved, SEEK_SET);
+  }
+  if (done != nullptr) *done = static_cast<DWORD>(moved);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
+  const seam::Entry entry = seam::enter(testing::Call::ReadFile);
+  if (entry.fail) {
+    if (read != nullptr) *read = 0;
+    return fail(entry.error);
+  }
+  return readOrWrite(Direction::kRead, file, buffer, count, read, overlapped);
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
+  const seam::Entry entry = seam::enter(testing::Call::WriteFile);
+  if (entry.fail) {
+    if (written != nullptr) *written = 0;
+    return fail(entry.error);
+  }
+  // The buffer is only read from; the shared path takes it as a plain pointer.
+  return readOrWrite(Direction::kWrite, file, const_cast<void*>(buffer), count, written,
+                     overlapped);
+}
+
+BOOL FlushFileBuffers(HANDLE handle) {
+  const seam::Entry entry = seam::enter(testing::Call::FlushFileBuffers);
+  if (entry.fail) return fail(entry.error);
+  const OpenFilePtr file = handles::find(handle);
+  if (!file) return fail(ERROR_INVALID_HANDLE);
+  if (!writesData(file->access)) return fail(ERROR_ACCESS_DENIED);
+  if (sys::fsync(file->fd.get()) != 0) return fail(win32ErrorFromErrno(errno));
+  return TRUE;
+}
+
+}  // namespace winport

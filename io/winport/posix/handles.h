@@ -1,0 +1,71 @@
+// The process-wide table of open files behind the opaque HANDLE values that CreateFileW gives
+// out. Values are never 0 or all bits set, and are not reused, so a stale value stays invalid.
+#ifndef WINPORT_POSIX_HANDLES_H
+#define WINPORT_POSIX_HANDLES_H
+
+#include <winport/types.h>
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "descriptor.h"
+
+namespace winport {
+
+// Which file a descriptor or path reaches, whatever name it was reached by.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+struct OpenFile {
+  Descriptor fd;
+  DWORD access = 0;  // generic rights expanded to the specific ones
+  DWORD share = 0;
+  bool overlapped = false;
+  bool deleteOnClose = false;
+  FileIdentity identity;
+  std::string path;  // the POSIX path, kept current when the file is moved
+};
+
+using OpenFilePtr = std::shared_ptr<OpenFile>;
+
+namespace handles {
+
+// Holds the table's lock. Calls that check the table and then act on the file system hold one
+// guard across both, so no other thread's open can come between.
+class Guard {
+ public:
+  Guard();
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+
+// Enters the file and returns its new handle value.
+HANDLE insert(const Guard&, OpenFilePtr file);
+
+// Takes the handle's entry out of the table; null for an unknown or closed handle.
+OpenFilePtr remove(const Guard&, HANDLE handle);
+
+// Every open entry.
+const std::vector<std::pair<HANDLE, OpenFilePtr>>& entries(const Guard&);
+
+// The entry of an open handle, or null; takes the lock itself. The entry stays usable (its
+// descriptor open) as long as the pointer is held, even if the handle is closed meanwhile.
+OpenFilePtr find(HANDLE handle);
+
+std::size_t openCount();
+
+}  // namespace handles
+}  // namespace winport
+
+#endif  // WINPORT_POSIX_HANDLES_H

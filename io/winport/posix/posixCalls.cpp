@@ -1,0 +1,210 @@
+#include "posixCalls.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace winport {
+namespace sys {
+namespace {
+
+std::atomic<unsigned long> gCalls{0};
+
+void count() { gCalls.fetch_add(1, std::memory_order_relaxed); }
+
+template <typename Call>
+auto retryInterrupted(Call call) {
+  for (;;) {
+    count();
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+#ifndef RENAME_NOREPLACE
+// The C library has no wrapper: the flag as the kernel defines it.
+constexpr unsigned kRenameNoReplace = 1;
+#endif
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+int open(const char* path, int flags, mode_t mode) {
+  return retryInterrupted([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+}
+
+int openat(int dirFd, const char* name, int flags, mode_t mode) {
+  return retryInterrupted([&] { return ::openat(dirFd, name, flags | O_CLOEXEC, mode); });
+}
+
+int close(int fd) {
+  count();
+  return ::close(fd);
+}
+
+ssize_t read(int fd, void* buffer, std::size_t count) {
+  return retryInterrupted([&] { return ::read(fd, buffer, count); });
+}
+
+ssize_t write(int fd, const void* buffer, std::size_t count) {
+  return retryInterrupted([&] { return ::write(fd, buffer, count); });
+}
+
+ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  return retryInterrupted([&] { return ::pread(fd, buffer, count, offset); });
+}
+
+ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
+  return retryInterrupted([&] { return ::pwrite(fd, buffer, count, offset); });
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  count();
+  return ::lseek(fd, offset, whence);
+}
+
+int fstat(int fd, struct stat* info) {
+  count();
+  return ::fstat(fd, info);
+}
+
+int stat(const char* path, struct stat* info) {
+  count();
+  return ::stat(path, info);
+}
+
+int lstat(const char* path, struct stat* info) {
+  count();
+  return ::lstat(path, info);
+}
+
+int fstatat(int dirFd, const char* name, struct stat* info, int flags) {
+  count();
+  return ::fstatat(dirFd, name, info, flags);
+}
+
+int ftruncate(int fd, off_t length) {
+  return retryInterrupted([&] { return ::ftruncate(fd, length); });
+}
+
+int fsync(int fd) {
+  return retryInterrupted([&] { return ::fsync(fd); });
+}
+
+int fchmod(int fd, mode_t mode) {
+  count();
+  return ::fchmod(fd, mode);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  count();
+  return ::mkdir(path, mode);
+}
+
+int rmdir(const char* path) {
+  count();
+  return ::rmdir(path);
+}
+
+int unlink(const char* path) {
+  count();
+  return ::unlink(path);
+}
+
+int unlinkat(int dirFd, const char* name, int flags) {
+  count();
+  return ::unlinkat(dirFd, name, flags);
+}
+
+int link(const char* from, const char* to) {
+  count();
+  return ::link(from, to);
+}
+
+int rename(const char* from, const char* to) {
+  count();
+  return ::rename(from, to);
+}
+
+int renameNoReplace(const char* from, const char* to) {
+  count();
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace));
+#endif
+}
+
+ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {
+  count();
+  return ::fgetxattr(fd, name, value, size);
+}
+
+ssize_t getxattr(const char* path, const char* name, void* value, std::size_t size) {
+  count();
+  return ::getxattr(path, name, value, size);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, std::size_t size) {
+  count();
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+
+int fremovexattr(int fd, const char* name) {
+  count();
+  return ::fremovexattr(fd, name);
+}
+
+bool listDirectory(int dirFd, std::vector<std::string>* names) {
+  count();
+  const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  count();
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
+  if (!dir) {
+    const int saved = errno;
+    ::close(copy);
+    errno = saved;
+    return false;
+  }
+  ::rewinddir(dir.get());
+  for (;;) {
+    errno = 0;
+    count();
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) return errno == 0;
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+}
+
+std::string getcwd() {
+  count();
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
+  return buffer;
+}
+
+std::string realpath(const char* path) {
+  count();
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+unsigned long callCount() { return gCalls.load(std::memory_order_relaxed); }
+
+void resetCount() { gCalls.store(0, std::memory_order_relaxed); }
+
+}  // namespace sys
+}  // namespace winport

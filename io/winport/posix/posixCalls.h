@@ -1,0 +1,61 @@
+// The POSIX system calls that winport makes, each counted once per call so that tests can see
+// how much work a Win32 call cost. Every function has the POSIX function's arguments, result and
+// errno; reads and writes are retried on EINTR. Nothing else in winport calls the system.
+#ifndef WINPORT_POSIX_POSIXCALLS_H
+#define WINPORT_POSIX_POSIXCALLS_H
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace winport {
+namespace sys {
+
+int open(const char* path, int flags, mode_t mode = 0);
+int openat(int dirFd, const char* name, int flags, mode_t mode = 0);
+int close(int fd);
+ssize_t read(int fd, void* buffer, std::size_t count);
+ssize_t write(int fd, const void* buffer, std::size_t count);
+ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
+ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
+off_t lseek(int fd, off_t offset, int whence);
+int fstat(int fd, struct stat* info);
+int stat(const char* path, struct stat* info);
+int lstat(const char* path, struct stat* info);
+int fstatat(int dirFd, const char* name, struct stat* info, int flags);
+int ftruncate(int fd, off_t length);
+int fsync(int fd);
+int fchmod(int fd, mode_t mode);
+int mkdir(const char* path, mode_t mode);
+int rmdir(const char* path);
+int unlink(const char* path);
+int unlinkat(int dirFd, const char* name, int flags);
+int link(const char* from, const char* to);
+int rename(const char* from, const char* to);
+// renameat2 with RENAME_NOREPLACE between two paths: fails with EEXIST when `to` exists.
+int renameNoReplace(const char* from, const char* to);
+// Reads the value of a winport extended attribute; the size read, or -1.
+ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size);
+ssize_t getxattr(const char* path, const char* name, void* value, std::size_t size);
+int fsetxattr(int fd, const char* name, const void* value, std::size_t size);
+int fremovexattr(int fd, const char* name);
+// The names in the open directory `dirFd` ("." and ".." left out), read through a duplicate of
+// the descriptor, which stays open and positioned as it was. False, with errno set, on failure.
+bool listDirectory(int dirFd, std::vector<std::string>* names);
+// The current directory, or an empty string with errno set.
+std::string getcwd();
+// The canonical absolute form of an existing path, or an empty string with errno set.
+std::string realpath(const char* path);
+
+// How many of the calls above were made since the last resetCount().
+unsigned long callCount();
+void resetCount();
+
+}  // namespace sys
+}  // namespace winport
+
+#endif  // WINPORT_POSIX_POSIXCALLS_H

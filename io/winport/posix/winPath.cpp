@@ -1,0 +1,168 @@
+#include "winPath.h"
+
+#include <winport/errors.h>
+
+#include <vcore/vx_wstring.h>
+
+#include <vector>
+
+#include "drives.h"
+#include "errnoMap.h"
+#include "posixCalls.h"
+
+namespace winport {
+namespace {
+
+using Units = vcore::vx_wstring;
+using UnitsView = vcore::vx_wstring_view;
+
+constexpr std::size_t kMaxFilePath = MAX_PATH - 1;           // room for the terminating zero
+constexpr std::size_t kMaxNewDirectoryPath = MAX_PATH - 13;  // room for an 8.3 name as well
+constexpr std::size_t kMaxComponent = 255;
+
+bool isSeparator(unsigned short unit) { return unit == '\\' || unit == '/'; }
+
+bool isAsciiLetter(unsigned short unit) {
+  return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
+}
+
+bool isForbidden(unsigned short unit) {
+  switch (unit) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
+      return true;
+    default:
+      return unit < 32;
+  }
+}
+
+bool isDot(UnitsView s) { return s.size() == 1 && s[0] == '.'; }
+bool isDotDot(UnitsView s) { return s.size() == 2 && s[0] == '.' && s[1] == '.'; }
+
+// A last component loses every trailing dot and space; an inner one a single trailing dot.
+UnitsView trimComponent(UnitsView piece, bool last) {
+  if (last) {
+    while (!piece.empty() && (piece.back() == '.' || piece.back() == ' ')) piece.remove_suffix(1);
+  } else if (piece.size() >= 2 && piece.back() == '.' && piece[piece.size() - 2] != '.') {
+    piece.remove_suffix(1);
+  }
+  return piece;
+}
+
+// Applies the separators, ".", ".." and trailing-dot rules of `rest` to `components`; ".."
+// never removes more than `components` holds, so it stops at the root.
+void appendComponents(UnitsView rest, std::vector<Units>* components, bool* trailing) {
+  std::vector<UnitsView> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || isSeparator(rest[i])) {
+      if (i > start) pieces.push_back(rest.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  *trailing = !rest.empty() && isSeparator(rest.back());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (isDot(pieces[i])) continue;
+    if (isDotDot(pieces[i])) {
+      if (!components->empty()) components->pop_back();
+      continue;
+    }
+    const UnitsView name = trimComponent(pieces[i], i + 1 == pieces.size() && !*trailing);
+    if (!name.empty()) components->emplace_back(name);
+  }
+}
+
+DWORD checkComponents(const std::vector<Units>& components) {
+  for (const Units& c : components) {
+    if (c.size() > kMaxComponent) return ERROR_INVALID_NAME;
+    for (unsigned short unit : c) {
+      if (isForbidden(unit)) return ERROR_INVALID_NAME;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+// The length of the full Windows form: the prefix ("X:\" or "\"), the components joined by
+// separators, and the trailing separator if the path kept one.
+std::size_t windowsLength(std::size_t prefix, const std::vector<Units>& components, bool trailing) {
+  std::size_t length = prefix;
+  for (const Units& c : components) length += c.size() + 1;
+  if (!components.empty() && !trailing) --length;
+  return length;
+}
+
+std::string joinPosix(const std::string& root, const std::vector<Units>& components) {
+  if (components.empty()) return root;
+  std::string out = root == "/" ? std::string() : root;
+  for (const Units& c : components) out += "/" + vcore::to_utf8(c);
+  return out;
+}
+
+// The current directory's components, as if they had been written before a relative path.
+DWORD currentDirectory(std::vector<Units>* components) {
+  const std::string cwd = sys::getcwd();
+  if (cwd.empty()) return win32ErrorFromErrno(errno);
+  bool trailing = false;
+  appendComponents(vcore::from_utf8(cwd), components, &trailing);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
+  if (name == nullptr || name[0] == 0) return ERROR_PATH_NOT_FOUND;
+  const UnitsView path = vcore::make_view(name);
+  if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+    const bool localDevice = path.size() >= 3 && (path[2] == '?' || path[2] == '.') &&
+                             (path.size() == 3 || isSeparator(path[3]));
+    return localDevice ? ERROR_INVALID_NAME : ERROR_BAD_NETPATH;
+  }
+
+  std::string root = "/";
+  std::size_t prefix = 1;
+  UnitsView rest = path;
+  std::vector<Units> components;
+  if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
+    const std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
+    if (!mapped) return ERROR_PATH_NOT_FOUND;
+    root = *mapped;
+    prefix = 3;
+    rest = path.substr(2);
+  } else if (!isSeparator(path[0])) {
+    if (DWORD error = currentDirectory(&components)) return error;
+  }
+
+  bool trailing = false;
+  appendComponents(rest, &components, &trailing);
+  trailing = trailing && !components.empty();
+
+  const std::size_t limit = use == PathUse::kFile ? kMaxFilePath : kMaxNewDirectoryPath;
+  if (windowsLength(prefix, components, trailing) > limit) {
+    return use == PathUse::kFile ? ERROR_PATH_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE;
+  }
+  if (DWORD error = checkComponents(components)) return error;
+
+  out->posix = joinPosix(root, components);
+  out->trailingSeparator = trailing;
+  out->isRoot = components.empty();
+  return ERROR_SUCCESS;
+}
+
+std::string parentOf(const std::string& posix) {
+  const std::size_t slash = posix.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return posix.substr(0, slash);
+}
+
+bool isBelow(const std::string& path, const std::string& dir) {
+  if (dir == "/") return path.size() > 1 && path[0] == '/';
+  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+         path[dir.size()] == '/';
+}
+
+}  // namespace winport

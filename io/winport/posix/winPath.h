@@ -1,0 +1,37 @@
+// The single resolver from a Windows path, as the library hands it to the system, to the POSIX
+// path that winport works on. Purely lexical: it looks at no file, only at the drive table and,
+// for a relative path, the current directory.
+#ifndef WINPORT_POSIX_WINPATH_H
+#define WINPORT_POSIX_WINPATH_H
+
+#include <winport/types.h>
+
+#include <string>
+
+namespace winport {
+
+// Which MAX_PATH limit applies: 259 units for a file, 247 for a directory being created.
+enum class PathUse { kFile, kNewDirectory };
+
+struct WinPath {
+  std::string posix;               // absolute and normalised; no trailing slash but for "/"
+  bool trailingSeparator = false;  // the Windows path ended in a separator after a name
+  bool isRoot = false;             // names a drive's mapped directory, or "/"
+};
+
+// Resolves `name` into `*out`: ERROR_SUCCESS, or the Win32 error that the path alone earns
+// (ERROR_PATH_NOT_FOUND for an empty path, an unmapped drive or one too long; ERROR_BAD_NETPATH
+// for a UNC path; ERROR_INVALID_NAME for a forbidden character or an overlong component;
+// ERROR_FILENAME_EXCED_RANGE for a new directory's path that is too long). `*out` is written
+// only on success.
+DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out);
+
+// The POSIX directory holding `posix` ("/" for "/" itself).
+std::string parentOf(const std::string& posix);
+
+// Whether `path` lies strictly below the directory `dir` (both normalised POSIX paths).
+bool isBelow(const std::string& path, const std::string& dir);
+
+}  // namespace winport
+
+#endif  // WINPORT_POSIX_WINPATH_H

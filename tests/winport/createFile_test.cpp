@@ -1,0 +1,300 @@
+// CreateFileW: dispositions and their last errors, access and share rules, attributes kept at
+// creation, delete-on-close, and the handle values it gives out.
+#include <winport/fileapi.h>
+#include <winport/testing.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+
+#include "winportTest.h"
+
+namespace winport_test {
+namespace {
+
+using namespace winport;
+
+constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
+
+class CreateFileTest : public WinportTest {
+ protected:
+  void makeReadOnly(const std::string& rel) const {
+    std::filesystem::permissions(drive_.posix(rel),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+  }
+};
+
+TEST_F(CreateFileTest, DispositionsOpenCreateAndTruncate) {
+  struct Case {
+    DWORD disposition;
+    bool exists;
+    bool opens;
+    DWORD lastError;
+    std::string content;  // afterwards, when the file is there
+  } cases[] = {
+      {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+      {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+      {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+      {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, ""},
+      {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+      {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+      {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, ""},
+      {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(drive_.posix("f.txt"));
+    if (c.exists) drive_.write("f.txt", "old");
+    SetLastError(0xDEAD);
+    Handle h = open("f.txt", kRW, kShareRW, c.disposition);
+    EXPECT_EQ(h.valid(), c.opens) << c.disposition << " exists " << c.exists;
+    EXPECT_EQ(GetLastError(), c.lastError) << c.disposition << " exists " << c.exists;
+    EXPECT_EQ(drive_.exists("f.txt"), c.exists || c.opens) << c.disposition;
+    if (drive_.exists("f.txt")) {
+      EXPECT_EQ(drive_.read("f.txt"), c.content) << c.disposition;
+    }
+  }
+}
+
+TEST_F(CreateFileTest, FailuresNameTheirCause) {
+  drive_.write("file.txt", "x");
+  drive_.mkdir("dir");
+  std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("dangling"));
+  std::filesystem::create_symlink(drive_.posix("loop"), drive_.posix("loop"));
+  struct Case {
+    std::string rel;
+    DWORD disposition;
+    DWORD access;
+    DWORD error;
+  } cases[] = {
+      {"dangling", OPEN_EXISTING, GENERIC_READ, ERROR_FILE_NOT_FOUND},
+      {"dangling", CREATE_ALWAYS, kRW, ERROR_FILE_NOT_FOUND},
+      {"dangling", CREATE_NEW, kRW, ERROR_FILE_EXISTS},
+      {"loop", OPEN_EXISTING, GENERIC_READ, ERROR_CANT_RESOLVE_FILENAME},
+      {"missing\\f.txt", CREATE_NEW, kRW, ERROR_PATH_NOT_FOUND},
+      {"missing\\f.txt", CREATE_ALWAYS, kRW, ERROR_PATH_NOT_FOUND},
+      {"missing\\f.txt", OPEN_EXISTING, kRW, ERROR_PATH_NOT_FOUND},
+      {"missing\\f.txt", OPEN_ALWAYS, 0, ERROR_PATH_NOT_FOUND},
+      {"file.txt\\f.txt", OPEN_ALWAYS, kRW, ERROR_PATH_NOT_FOUND},
+      {"file.txt\\", OPEN_EXISTING, GENERIC_READ, ERROR_INVALID_NAME},
+      {"dir\\", OPEN_EXISTING, GENERIC_READ, ERROR_PATH_NOT_FOUND},
+      // A directory is never opened as a file, whatever the disposition.
+      {"dir", CREATE_NEW, kRW, ERROR_ACCESS_DENIED},
+      {"dir", CREATE_ALWAYS, kRW, ERROR_ACCESS_DENIED},
+      {"dir", OPEN_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},
+      {"dir", OPEN_ALWAYS, 0, ERROR_ACCESS_DENIED},
+      {"dir", TRUNCATE_EXISTING, kRW, ERROR_ACCESS_DENIED},
+      {"", OPEN_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},  // the drive's root
+      {"file.txt", 0, kRW, ERROR_INVALID_PARAMETER},
+      {"file.txt", 6, kRW, ERROR_INVALID_PARAMETER},
+      {"file.txt", TRUNCATE_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    Handle h = open(c.rel, c.access, kShareRW, c.disposition);
+    EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
+    EXPECT_EQ(GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
+  }
+  EXPECT_EQ(drive_.read("file.txt"), "x");
+  EXPECT_TRUE(drive_.isDir("dir"));
+  EXPECT_EQ(winport::testing::openHandleCount(), 0u);
+}
+
+// Windows' compatibility rule between an open handle and a second open of the same file.
+TEST_F(CreateFileTest, ShareModesFollowTheCompatibilityMatrix) {
+  struct Case {
+    DWORD access1, share1, access2, share2;
+    bool second;
+  } cases[] = {
+      {kRW, FILE_SHARE_READ, GENERIC_WRITE, kShareRW, false},
+      {kRW, FILE_SHARE_READ, GENERIC_READ, kShareRW, true},
+      {kRW, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false},  // the first one writes
+      {GENERIC_READ, 0, GENERIC_READ, kShareRW, false},
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_WRITE, FILE_SHARE_WRITE, GENERIC_WRITE, FILE_SHARE_WRITE, true},
+      {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false},
+      {kRW, kShareRW, kRW, kShareRW, true},
+      // Handles without data access neither block nor are blocked.
+      {GENERIC_READ, 0, 0, 0, true},
+      {0, 0, kRW, 0, true},
+      {kRW, 0, FILE_WRITE_ATTRIBUTES, 0, true},
+      {FILE_READ_ATTRIBUTES, 0, kRW, 0, true},
+      // Delete access needs FILE_SHARE_DELETE from the other side, and the other way round.
+      {DELETE, kShareRW, GENERIC_READ, kShareRW, false},
+      {DELETE, kShareRW, GENERIC_READ, kShareRW | FILE_SHARE_DELETE, true},
+      {GENERIC_READ, kShareRW, DELETE, kShareRW, false},
+      {GENERIC_READ, kShareRW | FILE_SHARE_DELETE, DELETE, kShareRW, true},
+  };
+  drive_.write("f.txt", "x");
+  for (const Case& c : cases) {
+    Handle first = open("f.txt", c.access1, c.share1, OPEN_EXISTING);
+    ASSERT_TRUE(first.valid());
+    Handle second = open("f.txt", c.access2, c.share2, OPEN_EXISTING);
+    EXPECT_EQ(second.valid(), c.second)
+        << std::hex << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+    if (!c.second) {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+  }
+}
+
+TEST_F(CreateFileTest, SharingIsKeyedByTheFileNotTheName) {
+  drive_.write("f.txt", "x");
+  std::filesystem::create_hard_link(drive_.posix("f.txt"), drive_.posix("link.txt"));
+  Handle first = open("f.txt", kRW, 0, OPEN_EXISTING);
+  ASSERT_TRUE(first.valid());
+  EXPECT_FALSE(open("link.txt", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
+  EXPECT_FALSE(open(".\\f.txt.", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+}
+
+TEST_F(CreateFileTest, ASharingViolationTruncatesNothing) {
+  drive_.write("f.txt", "keep");
+  Handle first = open("f.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_FALSE(open("f.txt", kRW, kShareRW, CREATE_ALWAYS).valid());
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(drive_.read("f.txt"), "keep");
+}
+
+TEST_F(CreateFileTest, ReadOnlyFilesOpenOnlyForReading) {
+  drive_.write("ro.txt", "keep");
+  makeReadOnly("ro.txt");
+  struct Case {
+    DWORD access;
+    DWORD disposition;
+    DWORD flags;
+    bool opens;
+  } cases[] = {
+      {GENERIC_READ, OPEN_EXISTING, 0, true},
+      {GENERIC_READ, OPEN_ALWAYS, 0, true},
+      {FILE_WRITE_ATTRIBUTES, OPEN_EXISTING, 0, true},
+      {GENERIC_WRITE, OPEN_EXISTING, 0, false},
+      {kRW, OPEN_ALWAYS, 0, false},
+      {GENERIC_READ, CREATE_ALWAYS, 0, false},
+      {kRW, TRUNCATE_EXISTING, 0, false},
+      {GENERIC_READ, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, false},
+  };
+  for (const Case& c : cases) {
+    Handle h = open("ro.txt", c.access, kShareRW, c.disposition, c.flags);
+    EXPECT_EQ(h.valid(), c.opens) << std::hex << c.access << " " << c.disposition;
+    if (!c.opens) {
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+  }
+  EXPECT_EQ(drive_.read("ro.txt"), "keep");
+  EXPECT_TRUE(GetFileAttributesW(path("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(CreateFileTest, AFileCreatedReadOnlyIsWritableThroughItsOwnHandle) {
+  Handle h = open("ro.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(h.valid());
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(h.get(), "data", 4, &n, nullptr));
+  h.close();
+  EXPECT_EQ(drive_.read("ro.txt"), "data");
+  EXPECT_EQ(GetFileAttributesW(path("ro.txt").c_str()),
+            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(open("ro.txt", GENERIC_WRITE, kShareRW, OPEN_EXISTING).valid());
+}
+
+TEST_F(CreateFileTest, HiddenAndSystemFilesRefuseCreateAlwaysWithoutTheirBits) {
+  Handle made = open("h.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(made.valid());
+  made.close();
+  if (!(GetFileAttributesW(path("h.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN)) {
+    GTEST_SKIP() << "the file system keeps no extended attributes";
+  }
+  drive_.write("h.txt", "keep");
+  struct Case {
+    DWORD disposition;
+    DWORD flags;
+    bool opens;
+  } cases[] = {
+      {CREATE_ALWAYS, 0, false},
+      {CREATE_ALWAYS, FILE_ATTRIBUTE_SYSTEM, false},
+      {OPEN_EXISTING, 0, true},
+      {TRUNCATE_EXISTING, 0, true},
+      {CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, true},
+  };
+  for (const Case& c : cases) {
+    Handle h = open("h.txt", kRW, kShareRW, c.disposition, c.flags);
+    EXPECT_EQ(h.valid(), c.opens) << c.disposition << " flags " << c.flags;
+    if (!c.opens) {
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+      EXPECT_EQ(drive_.read("h.txt"), "keep");
+    }
+  }
+}
+
+TEST_F(CreateFileTest, CreateAlwaysReplacesTheKeptAttributes) {
+  open("a.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
+  const DWORD before = GetFileAttributesW(path("a.txt").c_str());
+  if (!(before & FILE_ATTRIBUTE_HIDDEN)) GTEST_SKIP() << "no extended attributes here";
+  EXPECT_EQ(before, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
+  open("a.txt", kRW, kShareRW, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(GetFileAttributesW(path("a.txt").c_str()),
+            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(CreateFileTest, DeleteOnCloseRemovesAtTheLastClose) {
+  Handle h =
+      open("t.tmp", kRW, kShareRW | FILE_SHARE_DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+  ASSERT_TRUE(h.valid());
+  // Opens that do not share delete are refused while the file is marked.
+  EXPECT_FALSE(open("t.tmp", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  Handle second = open("t.tmp", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, OPEN_EXISTING);
+  ASSERT_TRUE(second.valid());
+  h.close();
+  EXPECT_TRUE(drive_.exists("t.tmp"));
+  second.close();
+  EXPECT_FALSE(drive_.exists("t.tmp"));
+}
+
+TEST_F(CreateFileTest, DeleteOnCloseSparesAFileThatReplacedTheName) {
+  Handle h =
+      open("t.tmp", kRW, kShareRW | FILE_SHARE_DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+  ASSERT_TRUE(h.valid());
+  std::filesystem::remove(drive_.posix("t.tmp"));
+  drive_.write("t.tmp", "other");
+  h.close();
+  EXPECT_EQ(drive_.read("t.tmp"), "other");
+}
+
+TEST_F(CreateFileTest, HandlesAreOpaqueAndCloseOnce) {
+  drive_.write("f.txt", "x");
+  Handle a = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+  Handle b = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+  ASSERT_TRUE(a.valid() && b.valid());
+  EXPECT_NE(a.get(), nullptr);
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_EQ(winport::testing::openHandleCount(), 2u);
+
+  HANDLE value = a.get();
+  EXPECT_TRUE(CloseHandle(value));
+  EXPECT_FALSE(CloseHandle(value));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(winport::testing::openHandleCount(), 1u);
+  EXPECT_FALSE(CloseHandle(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(0x1234)));
+  EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));  // the process pseudo-handle
+  EXPECT_EQ(winport::testing::openHandleCount(), 1u);
+  // A reopen never gets the closed value back.
+  Handle c = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+  EXPECT_NE(c.get(), value);
+}
+
+TEST_F(CreateFileTest, NoBlockingOnSpecialFiles) {
+  ASSERT_EQ(::mkfifo(drive_.posix("fifo").c_str(), 0666), 0);
+  EXPECT_FALSE(open("fifo", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+}  // namespace
+}  // namespace winport_test

@@ -1,0 +1,202 @@
+// How Windows paths reach the file system: separators, drives, lexical normalisation, forbidden
+// names and the MAX_PATH limits.
+#include <winport/drives.h>
+#include <winport/fileapi.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "winportTest.h"
+
+namespace winport_test {
+namespace {
+
+using namespace winport;
+
+class PathTest : public WinportTest {};
+
+// Each spelling creates a directory; `made` is where it lands, relative to the drive's root.
+TEST_F(PathTest, SpellingsResolveInsideTheDrive) {
+  struct Case {
+    std::string win;  // appended to "T:"
+    std::string made;
+  } cases[] = {
+      {"\\a", "a"},
+      {"/a", "a"},
+      {"a", "a"},  // "T:a" is relative to the drive's current directory, its root
+      {"\\\\\\a", "a"},
+      {"\\base\\.\\a", "base/a"},
+      {"\\base\\sub\\..\\a", "base/a"},
+      {"\\..\\a", "a"},
+      {"\\..\\..\\..\\base\\..\\..\\a", "a"},
+      {"..\\..\\a", "a"},
+      {"\\base/a\\", "base/a"},
+      {"\\a.", "a"},
+      {"\\a. . ..", "a"},
+      {"\\a   ", "a"},
+      {"\\base.\\a", "base/a"},  // an inner name loses a single trailing dot
+      {"\\base\\a.b", "base/a.b"},
+      {"\\base\\ a", "base/ a"},  // leading spaces stay
+  };
+  for (const Case& c : cases) {
+    drive_.mkdir("base");
+    EXPECT_TRUE(CreateDirectoryW(W("T:" + c.win).c_str(), nullptr))
+        << c.win << " error " << GetLastError();
+    EXPECT_TRUE(drive_.isDir(c.made)) << c.win;
+    std::filesystem::remove_all(drive_.posix(c.made));
+  }
+}
+
+TEST_F(PathTest, ALastNameOfDotsOnlyIsTheDirectoryItself) {
+  drive_.mkdir("base");
+  for (const char* win : {"T:\\base\\...", "T:\\base\\. .", "T:\\base\\x\\.."}) {
+    EXPECT_FALSE(CreateDirectoryW(W(win).c_str(), nullptr)) << win;
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << win;
+  }
+}
+
+TEST_F(PathTest, InnerNamesKeepTrailingSpacesAndDoubleDots) {
+  drive_.mkdir("base");
+  struct Case {
+    std::string win;
+  } cases[] = {{"T:\\base..\\x"}, {"T:\\base \\x"}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(CreateDirectoryW(W(c.win).c_str(), nullptr)) << c.win;
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << c.win;
+  }
+}
+
+TEST_F(PathTest, PathErrorsComeFromThePathAlone) {
+  drive_.write("file.txt", "x");
+  drive_.mkdir("dir");
+  struct Case {
+    std::string win;
+    DWORD error;
+  } cases[] = {
+      {"", ERROR_PATH_NOT_FOUND},
+      {"Q:\\a.txt", ERROR_PATH_NOT_FOUND},  // an unmapped drive
+      {"\\\\server\\share\\a.txt", ERROR_BAD_NETPATH},
+      {"//server/share", ERROR_BAD_NETPATH},
+      {"\\\\?\\T:\\a.txt", ERROR_INVALID_NAME},
+      {"\\\\.\\nul", ERROR_INVALID_NAME},
+      {"T:\\a<b", ERROR_INVALID_NAME},
+      {"T:\\a>b", ERROR_INVALID_NAME},
+      {"T:\\a:b", ERROR_INVALID_NAME},
+      {"T:\\a\"b", ERROR_INVALID_NAME},
+      {"T:\\a|b", ERROR_INVALID_NAME},
+      {"T:\\a?b", ERROR_INVALID_NAME},
+      {"T:\\*.*", ERROR_INVALID_NAME},
+      {"T:\\a\x01"
+       "b",
+       ERROR_INVALID_NAME},
+      {"T:\\a\x1f", ERROR_INVALID_NAME},
+      {"T:\\" + std::string(256, 'n'), ERROR_INVALID_NAME},
+      {"T:\\missing.txt", ERROR_FILE_NOT_FOUND},
+      {"T:\\missing\\a.txt", ERROR_PATH_NOT_FOUND},
+      {"T:\\file.txt\\a.txt", ERROR_PATH_NOT_FOUND},  // a file on the way
+      {"T:\\file.txt\\", ERROR_INVALID_NAME},         // a separator after a file's name
+      {"T:\\dir\\missing\\", ERROR_FILE_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(W(c.win).c_str()), INVALID_FILE_ATTRIBUTES) << c.win;
+    EXPECT_EQ(GetLastError(), c.error) << c.win;
+  }
+  EXPECT_EQ(GetFileAttributesW(nullptr), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(PathTest, LetterCaseIsSignificant) {
+  drive_.write("Name.txt", "x");
+  EXPECT_NE(GetFileAttributesW(path("Name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(path("name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  // The drive letter itself is not.
+  EXPECT_NE(GetFileAttributesW(W("t:\\Name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PathTest, MaxPathCountsTheResolvedWindowsForm) {
+  // "T:\" + name: 259 units is the longest file path, 247 the longest new directory.
+  const std::string dir = std::string(200, 'd');
+  drive_.mkdir(dir);
+  struct Case {
+    std::string win;
+    bool file;  // probe with CreateFileW, else CreateDirectoryW
+    DWORD error;
+  } cases[] = {
+      {"T:\\" + dir + "\\" + std::string(55, 'f'), true, ERROR_SUCCESS},         // 259
+      {"T:\\" + dir + "\\" + std::string(56, 'g'), true, ERROR_PATH_NOT_FOUND},  // 260
+      {"T:\\" + dir + "\\x\\..\\" + std::string(55, 'h'), true, ERROR_SUCCESS},  // resolves to 259
+      {"T:\\" + dir + "\\" + std::string(43, 'i'), false, ERROR_SUCCESS},        // 247
+      {"T:\\" + dir + "\\" + std::string(44, 'j'), false, ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (const Case& c : cases) {
+    const vcore::vx_wstring win = W(c.win);
+    BOOL ok;
+    if (c.file) {
+      Handle h(CreateFileW(win.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+      ok = h.valid();
+    } else {
+      ok = CreateDirectoryW(win.c_str(), nullptr);
+    }
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    EXPECT_EQ(error, c.error) << c.win.size() << " units";
+  }
+}
+
+TEST_F(PathTest, NamesGoToUtf8AndLoneSurrogatesSurvive) {
+  vcore::vx_wstring name = path("");
+  name += vcore::vx_wstring{0x00E9, 0x4E2D, 0xD83D, 0xDE00, 0xD800, 'x'};
+  Handle h(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_TRUE(h.valid());
+  const std::string expected =
+      vcore::to_utf8(vcore::vx_wstring{0x00E9, 0x4E2D, 0xD83D, 0xDE00, 0xD800, 'x'});
+  EXPECT_TRUE(std::filesystem::exists(drive_.root() / expected));
+  EXPECT_TRUE(drive_.exists("\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xED\xA0\x80x"));
+}
+
+TEST_F(PathTest, PathsWithoutDriveArePosixPaths) {
+  drive_.write("sub/a.txt", "x");
+  std::string rooted = (drive_.root() / "sub" / "a.txt").string();
+  for (char& c : rooted) c = c == '/' ? '\\' : c;
+  EXPECT_NE(GetFileAttributesW(W(rooted).c_str()), INVALID_FILE_ATTRIBUTES) << rooted;
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(drive_.posix("sub"));
+  EXPECT_NE(GetFileAttributesW(W("a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(W(".\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(W("..\\sub\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  std::filesystem::current_path(before);
+}
+
+TEST_F(PathTest, DriveTableMapsReplacesAndForgets) {
+  vellum_test::TempDrive other('Q');
+  other.write("q.txt", "x");
+  drive_.write("t.txt", "x");
+  EXPECT_NE(GetFileAttributesW(W("q:\\q.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  EXPECT_TRUE(mapDrive('q', drive_.root().c_str()));  // either case, replacing the mapping
+  EXPECT_NE(GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  EXPECT_FALSE(mapDrive('Q', (drive_.root() / "missing").c_str()));
+  EXPECT_FALSE(mapDrive('1', drive_.root().c_str()));
+  EXPECT_FALSE(mapDrive('Q', nullptr));
+  EXPECT_NE(GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  unmapDrive('q');
+  EXPECT_EQ(GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(PathTest, DriveRootIsADirectoryThatCannotGo) {
+  EXPECT_EQ(GetFileAttributesW(W("T:\\").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_NE(GetFileAttributesW(W("T:").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(RemoveDirectoryW(W("T:\\..").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(std::filesystem::is_directory(drive_.root()));
+}
+
+}  // namespace
+}  // namespace winport_test

@@ -1,0 +1,147 @@
+// The test seam: scheduled failures, counters and the open-handle count.
+#include <winport/fileapi.h>
+#include <winport/shellapi.h>
+#include <winport/testing.h>
+
+#include <functional>
+#include <thread>
+
+#include "winportTest.h"
+
+namespace winport_test {
+namespace {
+
+using namespace winport;
+using winport::testing::Call;
+
+constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
+
+class SeamTest : public WinportTest {};
+
+TEST_F(SeamTest, TheNthCallFailsWithoutDoingAnything) {
+  winport::testing::failNthCall(Call::CreateFileW, 2, ERROR_DISK_FULL);
+  Handle first = open("a.txt", kRW, kShareRW, CREATE_NEW);
+  EXPECT_TRUE(first.valid());
+  Handle second = open("b.txt", kRW, kShareRW, CREATE_NEW);
+  EXPECT_FALSE(second.valid());
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_FALSE(drive_.exists("b.txt"));
+  Handle third = open("b.txt", kRW, kShareRW, CREATE_NEW);
+  EXPECT_TRUE(third.valid());
+  EXPECT_EQ(winport::testing::callCount(Call::CreateFileW), 3u);
+}
+
+TEST_F(SeamTest, EachCallReportsItsFailureValue) {
+  drive_.write("f.txt", "0123");
+  drive_.mkdir("dir");
+  Handle h = open("f.txt", kRW, kShareRW, OPEN_EXISTING);
+  ASSERT_TRUE(h.valid());
+  char buffer[4];
+  DWORD n = 3;
+  LARGE_INTEGER li{};
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  SHFILEOPSTRUCTW op{};
+  const vcore::vx_wstring list = path("dir") + vcore::vx_wstring(2, 0);
+  op.wFunc = FO_DELETE;
+  op.pFrom = list.c_str();
+  const auto f = path("f.txt");
+  const auto d = path("dir");
+  // Every call in turn: scheduled to fail next, it returns its failure value, sets the last
+  // error (the shell returns it) and leaves the file and the directory as they were.
+  const struct {
+    Call call;
+    std::function<bool()> failed;
+  } cases[] = {
+      {Call::CreateFileW, [&] { return !open("g.txt", kRW, 0, CREATE_NEW).valid(); }},
+      {Call::ReadFile, [&] { return !ReadFile(h.get(), buffer, 4, &n, nullptr) && n == 0; }},
+      {Call::WriteFile, [&] { return !WriteFile(h.get(), "xx", 2, &n, nullptr) && n == 0; }},
+      {Call::SetFilePointer,
+       [&] { return SetFilePointer(h.get(), 1, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER; }},
+      {Call::SetFilePointerEx, [&] { return !SetFilePointerEx(h.get(), li, &li, FILE_END); }},
+      {Call::SetEndOfFile, [&] { return !SetEndOfFile(h.get()); }},
+      {Call::FlushFileBuffers, [&] { return !FlushFileBuffers(h.get()); }},
+      {Call::GetFileSize, [&] { return GetFileSize(h.get(), nullptr) == INVALID_FILE_SIZE; }},
+      {Call::GetFileSizeEx, [&] { return !GetFileSizeEx(h.get(), &li); }},
+      {Call::CloseHandle, [&] { return !CloseHandle(h.get()); }},
+      {Call::GetFileAttributesW,
+       [&] { return GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES; }},
+      {Call::GetFileAttributesExW,
+       [&] { return !GetFileAttributesExW(f.c_str(), GetFileExInfoStandard, &data); }},
+      {Call::CreateDirectoryW, [&] { return !CreateDirectoryW(path("new").c_str(), nullptr); }},
+      {Call::RemoveDirectoryW, [&] { return !RemoveDirectoryW(d.c_str()); }},
+      {Call::DeleteFileW, [&] { return !DeleteFileW(path("dir2").c_str()); }},
+      {Call::MoveFileExW, [&] { return !MoveFileExW(d.c_str(), path("moved").c_str(), 0); }},
+      {Call::SHFileOperationW, [&] { return SHFileOperationW(&op) == 0x4242; }},
+  };
+  for (const auto& c : cases) {
+    const unsigned long before = winport::testing::callCount(c.call);
+    winport::testing::failNthCall(c.call, 1, 0x4242);
+    SetLastError(0);
+    EXPECT_TRUE(c.failed()) << static_cast<int>(c.call);
+    if (c.call != Call::SHFileOperationW) {
+      EXPECT_EQ(GetLastError(), 0x4242u) << static_cast<int>(c.call);
+    }
+    EXPECT_EQ(winport::testing::callCount(c.call), before + 1) << static_cast<int>(c.call);
+  }
+  EXPECT_EQ(winport::testing::openHandleCount(), 1u);  // the failed close closed nothing
+  EXPECT_EQ(drive_.read("f.txt"), "0123");
+  EXPECT_TRUE(drive_.isDir("dir"));
+  EXPECT_FALSE(drive_.exists("g.txt") || drive_.exists("new") || drive_.exists("moved"));
+}
+
+TEST_F(SeamTest, FromTheNthCallOnEverythingFailsButClosesStillClose) {
+  drive_.write("f.txt", "x");
+  Handle a = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+  Handle b = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+  winport::testing::failAllCallsFrom(2, ERROR_IO_DEVICE);
+  EXPECT_NE(GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);  // the 1st
+  EXPECT_EQ(GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
+  EXPECT_FALSE(open("g.txt", kRW, 0, CREATE_NEW).valid());
+  EXPECT_FALSE(CloseHandle(a.get()));
+  EXPECT_EQ(winport::testing::openHandleCount(), 1u);
+  winport::testing::reset();
+  EXPECT_TRUE(CloseHandle(b.get()));
+  EXPECT_EQ(winport::testing::openHandleCount(), 0u);
+  EXPECT_FALSE(drive_.exists("g.txt"));
+}
+
+TEST_F(SeamTest, CountersAndReset) {
+  drive_.write("f.txt", "x");
+  GetFileAttributesW(path("f.txt").c_str());
+  GetFileAttributesW(path("f.txt").c_str());
+  DeleteFileW(path("missing").c_str());
+  EXPECT_EQ(winport::testing::callCount(Call::GetFileAttributesW), 2u);
+  EXPECT_EQ(winport::testing::callCount(Call::DeleteFileW), 1u);
+  EXPECT_EQ(winport::testing::totalCallCount(), 3u);
+  EXPECT_GT(winport::testing::systemCallCount(), 0u);
+  winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_DISK_FULL);
+  winport::testing::reset();
+  EXPECT_EQ(winport::testing::totalCallCount(), 0u);
+  EXPECT_EQ(winport::testing::systemCallCount(), 0u);
+  EXPECT_TRUE(DeleteFileW(path("f.txt").c_str()));  // the schedule went with the reset
+}
+
+TEST_F(SeamTest, AnAttributeQueryIsOneSystemCallOrTwo) {
+  drive_.write("f.txt", "x");
+  winport::testing::reset();
+  GetFileAttributesW(path("f.txt").c_str());
+  // The status, and the kept attributes.
+  EXPECT_LE(winport::testing::systemCallCount(), 2u);
+}
+
+TEST_F(SeamTest, LastErrorIsPerThread) {
+  SetLastError(11);
+  DWORD seen = 0;
+  std::thread([&] {
+    SetLastError(22);
+    GetFileAttributesW(path("missing").c_str());
+    seen = GetLastError();
+  }).join();
+  EXPECT_EQ(seen, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), 11u);
+}
+
+}  // namespace
+}  // namespace winport_test

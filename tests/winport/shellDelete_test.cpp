@@ -1,0 +1,215 @@
+// SHFileOperationW's delete: its result codes, trees, handles in use, read-only files, refused
+// wildcards and a walk that never follows a symbolic link.
+#include <winport/fileapi.h>
+#include <winport/shellapi.h>
+#include <winport/testing.h>
+
+#include <filesystem>
+#include <string>
+
+#include "winportTest.h"
+
+namespace winport_test {
+namespace {
+
+using namespace winport;
+
+constexpr FILEOP_FLAGS kRecursive =
+    FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NO_CONNECTED_ELEMENTS;
+constexpr FILEOP_FLAGS kFilesOnly = kRecursive | FOF_FILESONLY | FOF_NORECURSION;
+constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// Runs FO_DELETE on a list of names; `aborted` receives fAnyOperationsAborted.
+int shellDelete(const std::vector<vcore::vx_wstring>& names, FILEOP_FLAGS flags,
+                BOOL* aborted = nullptr) {
+  vcore::vx_wstring list;
+  for (const vcore::vx_wstring& name : names) list += name + vcore::vx_wstring(1, 0);
+  list += vcore::vx_wstring(1, 0);
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = list.c_str();
+  op.fFlags = flags;
+  op.fAnyOperationsAborted = TRUE;
+  const int result = SHFileOperationW(&op);
+  if (aborted != nullptr) *aborted = op.fAnyOperationsAborted;
+  return result;
+}
+
+class ShellDeleteTest : public WinportTest {
+ protected:
+  int remove(const std::string& rel, FILEOP_FLAGS flags = kRecursive, BOOL* aborted = nullptr) {
+    return shellDelete({path(rel)}, flags, aborted);
+  }
+};
+
+TEST_F(ShellDeleteTest, ResultCodes) {
+  drive_.write("f.txt", "x");
+  drive_.write("tree\\a\\b\\c.txt", "c");
+  drive_.write("tree\\d.txt", "d");
+  drive_.mkdir("tree\\empty");
+  drive_.write("ro.txt", "r");
+  std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  drive_.write("named\\sub\\f.txt", "f");
+  struct Case {
+    std::string rel;
+    FILEOP_FLAGS flags;
+    int result;
+    bool gone;
+  } cases[] = {
+      {"f.txt", kRecursive, 0, true},
+      {"tree", kRecursive, 0, true},
+      {"ro.txt", kFilesOnly, 0, true},  // the read-only attribute is cleared, not obeyed
+      // Files-only and no recursion do nothing to a directory named explicitly.
+      {"named", kFilesOnly, 0, true},
+      {"missing.txt", kRecursive, ERROR_FILE_NOT_FOUND, true},
+      {"missing\\f.txt", kRecursive, DE_INVALIDFILES, true},
+      {"a*.txt", kRecursive, ERROR_INVALID_NAME, true},
+      {"f?.txt", kRecursive, ERROR_INVALID_NAME, true},
+      {"", kRecursive, ERROR_ACCESS_DENIED, false},  // never the drive's root
+  };
+  for (const Case& c : cases) {
+    BOOL aborted = TRUE;
+    EXPECT_EQ(remove(c.rel, c.flags, &aborted), c.result) << c.rel;
+    EXPECT_FALSE(aborted) << c.rel;
+    if (!c.rel.empty()) {
+      EXPECT_EQ(!drive_.exists(c.rel), c.gone) << c.rel;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(drive_.root()));
+}
+
+TEST_F(ShellDeleteTest, PathsOutsideAnyDriveAndBadRequests) {
+  EXPECT_EQ(shellDelete({W("Q:\\x")}, kRecursive), DE_INVALIDFILES);
+  EXPECT_EQ(shellDelete({W("\\\\server\\share\\x")}, kRecursive), int(ERROR_BAD_NETPATH));
+  EXPECT_EQ(shellDelete({}, kRecursive), DE_INVALIDFILES);
+  EXPECT_EQ(SHFileOperationW(nullptr), int(ERROR_INVALID_PARAMETER));
+  SHFILEOPSTRUCTW copy{};
+  copy.wFunc = FO_COPY;
+  const vcore::vx_wstring from = path("x") + vcore::vx_wstring(2, 0);
+  copy.pFrom = from.c_str();
+  drive_.write("x", "x");
+  EXPECT_EQ(SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(drive_.exists("x"));
+}
+
+TEST_F(ShellDeleteTest, AWildcardAnywhereInTheListTouchesNothing) {
+  drive_.write("a.txt", "a");
+  EXPECT_EQ(shellDelete({path("a.txt"), path("*")}, kRecursive), int(ERROR_INVALID_NAME));
+  EXPECT_TRUE(drive_.exists("a.txt"));
+}
+
+TEST_F(ShellDeleteTest, EveryNameOfTheListGoes) {
+  drive_.write("a.txt", "a");
+  drive_.write("d\\b.txt", "b");
+  EXPECT_EQ(shellDelete({path("a.txt"), path("d")}, kRecursive), 0);
+  EXPECT_FALSE(drive_.exists("a.txt") || drive_.exists("d"));
+}
+
+TEST_F(ShellDeleteTest, AFileInUseStopsTheRemovalAndTheTreeStays) {
+  drive_.write("tree\\a.txt", "a");
+  drive_.write("tree\\sub\\busy.txt", "b");
+  drive_.write("tree\\z.txt", "z");
+  struct Case {
+    std::string target;
+  } cases[] = {{"tree"}, {"tree\\sub\\busy.txt"}};
+  for (const Case& c : cases) {
+    Handle h = open("tree\\sub\\busy.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+    ASSERT_TRUE(h.valid());
+    EXPECT_EQ(remove(c.target), int(ERROR_SHARING_VIOLATION)) << c.target;
+    EXPECT_TRUE(drive_.exists("tree\\a.txt") && drive_.exists("tree\\z.txt")) << c.target;
+    EXPECT_EQ(drive_.read("tree\\sub\\busy.txt"), "b") << c.target;
+  }
+  Handle shared =
+      open("tree\\sub\\busy.txt", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, OPEN_EXISTING);
+  EXPECT_EQ(remove("tree"), 0);
+  EXPECT_FALSE(drive_.exists("tree"));
+}
+
+TEST_F(ShellDeleteTest, ATreeHoldingTheCurrentDirectoryStays) {
+  drive_.write("tree\\a.txt", "a");
+  drive_.mkdir("tree\\cwd");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(drive_.posix("tree/cwd"));
+  EXPECT_EQ(remove("tree"), int(ERROR_SHARING_VIOLATION));
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(drive_.exists("tree\\a.txt"));
+}
+
+TEST_F(ShellDeleteTest, AHardLinkInUseIsFoundByItsIdentity) {
+  drive_.write("busy.txt", "b");
+  drive_.mkdir("tree");
+  std::filesystem::create_hard_link(drive_.posix("busy.txt"), drive_.posix("tree/link.txt"));
+  Handle h = open("busy.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+  EXPECT_EQ(remove("tree"), int(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(drive_.exists("tree\\link.txt"));
+}
+
+TEST_F(ShellDeleteTest, LinksInsideTheTreeGoAsLinks) {
+  vellum_test::TempDrive outside('O');
+  outside.write("keep.txt", "k");
+  outside.write("dir\\inner.txt", "i");
+  drive_.write("tree\\f.txt", "f");
+  std::filesystem::create_symlink(outside.posix("dir"), drive_.posix("tree/dirlink"));
+  std::filesystem::create_symlink(outside.posix("keep.txt"), drive_.posix("tree/filelink"));
+  std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("tree/dangling"));
+  EXPECT_EQ(remove("tree"), 0);
+  EXPECT_FALSE(drive_.exists("tree"));
+  EXPECT_EQ(outside.read("keep.txt"), "k");
+  EXPECT_EQ(outside.read("dir\\inner.txt"), "i");
+}
+
+TEST_F(ShellDeleteTest, ANamedLinkGoesAsALink) {
+  vellum_test::TempDrive outside('O');
+  outside.write("dir\\inner.txt", "i");
+  std::filesystem::create_symlink(outside.posix("dir"), drive_.posix("dirlink"));
+  EXPECT_EQ(remove("dirlink"), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(drive_.posix("dirlink")));
+  EXPECT_EQ(outside.read("dir\\inner.txt"), "i");
+}
+
+// A directory of the tree swapped for a link to somewhere else while the walk runs.
+struct Swap {
+  std::filesystem::path victim;  // the directory to swap, once it is about to be handled
+  std::filesystem::path target;  // where the link points
+  std::filesystem::path parked;  // where the real directory goes
+  bool done = false;
+};
+
+void swapForLink(const char* posixPath, void* context) {
+  auto* swap = static_cast<Swap*>(context);
+  if (swap->done || swap->victim != posixPath) return;
+  swap->done = true;
+  std::filesystem::rename(swap->victim, swap->parked);
+  std::filesystem::create_symlink(swap->target, swap->victim);
+}
+
+TEST_F(ShellDeleteTest, ADirectorySwappedForALinkMidWalkLeadsNowhere) {
+  vellum_test::TempDrive outside('O');
+  outside.write("precious.txt", "p");
+  drive_.write("tree\\sub\\f.txt", "f");
+  drive_.mkdir("parking");
+  Swap swap{drive_.posix("tree/sub"), outside.root(), drive_.posix("parking/sub")};
+  winport::testing::setRemovalHook(&swapForLink, &swap);
+  EXPECT_EQ(remove("tree"), 0);
+  winport::testing::setRemovalHook(nullptr, nullptr);
+  EXPECT_TRUE(swap.done);
+  EXPECT_FALSE(drive_.exists("tree"));
+  EXPECT_EQ(outside.read("precious.txt"), "p");
+  EXPECT_EQ(drive_.read("parking\\sub\\f.txt"), "f");
+}
+
+TEST_F(ShellDeleteTest, ReadOnlyEntriesInsideATreeGo) {
+  drive_.write("tree\\ro\\f.txt", "f");
+  drive_.write("tree\\g.txt", "g");
+  namespace fs = std::filesystem;
+  fs::permissions(drive_.posix("tree/g.txt"), fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(drive_.posix("tree/ro"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(remove("tree"), 0);
+  EXPECT_FALSE(drive_.exists("tree"));
+}
+
+}  // namespace
+}  // namespace winport_test

@@ -1,0 +1,61 @@
+// Helpers for winport's own tests: UTF-16 paths on the temporary drive, a handle closed at the
+// end of its scope, and a fixture that starts every test with a clean seam.
+#ifndef TESTS_WINPORT_WINPORTTEST_H
+#define TESTS_WINPORT_WINPORTTEST_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <vcore/vx_wstring.h>
+#include <winport/fileapi.h>
+#include <winport/testing.h>
+
+#include "support/tempDrive.h"
+
+namespace winport_test {
+
+inline vcore::vx_wstring W(const std::string& utf8) { return vcore::from_utf8(utf8); }
+
+// Owns a handle from CreateFileW and closes it when it goes.
+class Handle {
+ public:
+  explicit Handle(winport::HANDLE h = winport::INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = winport::INVALID_HANDLE_VALUE; }
+
+  winport::HANDLE get() const { return h_; }
+  bool valid() const { return h_ != winport::INVALID_HANDLE_VALUE; }
+  void close() {
+    if (valid()) winport::CloseHandle(h_);
+    h_ = winport::INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  winport::HANDLE h_;
+};
+
+class WinportTest : public vellum_test::DriveTest {
+ protected:
+  void SetUp() override { winport::testing::reset(); }
+  void TearDown() override {
+    winport::testing::reset();
+    winport::testing::setRemovalHook(nullptr, nullptr);
+  }
+
+  // The drive path of `rel` as UTF-16.
+  vcore::vx_wstring path(const std::string& rel) const { return drive_.win(rel); }
+
+  // CreateFileW on the drive path of `rel`.
+  Handle open(const std::string& rel, winport::DWORD access, winport::DWORD share,
+              winport::DWORD disposition, winport::DWORD flags = 0) const {
+    return Handle(winport::CreateFileW(path(rel).c_str(), access, share, nullptr, disposition,
+                                       flags, nullptr));
+  }
+};
+
+}  // namespace winport_test
+
+#endif  // TESTS_WINPORT_WINPORTTEST_H
