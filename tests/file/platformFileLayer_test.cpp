@@ -197,6 +197,47 @@ TEST_F(PlatformFileLayerTest, AccessFlags) {
   }
 }
 
+TEST_F(PlatformFileLayerTest, AttributeFlags) {
+  const winport::DWORD kept = winport::FILE_ATTRIBUTE_HIDDEN | winport::FILE_ATTRIBUTE_TEMPORARY;
+  struct Case {
+    const char* name;
+    int flags;
+    winport::DWORD attributes;
+  } cases[] = {
+      {"none", 0, 0},
+      {"hidden", kPlatformFileHidden, winport::FILE_ATTRIBUTE_HIDDEN},
+      {"temporary", kPlatformFileTemporary, winport::FILE_ATTRIBUTE_TEMPORARY},
+      {"both", kPlatformFileHidden | kPlatformFileTemporary, kept},
+  };
+  for (const Case& c : cases) {
+    const std::string rel = std::string(c.name) + ".txt";
+    OwnedHandle handle;
+    handle.set(open(rel, kPlatformFileCreateNew | kPlatformFileWrite | c.flags));
+    ASSERT_TRUE(handle.isValid()) << c.name;
+    const winport::DWORD attributes = winport::GetFileAttributesW(at(rel).value().c_str());
+    if (c.attributes != 0 && (attributes & kept) == 0) {
+      GTEST_SKIP() << "this file system keeps no extended attributes";
+    }
+    EXPECT_EQ(attributes & kept, c.attributes) << c.name;
+  }
+}
+
+TEST_F(PlatformFileLayerTest, OverlappedHandles) {
+  OwnedHandle handle;
+  handle.set(open("f.txt", kPlatformFileCreateNew | kPlatformFileRead | kPlatformFileWrite |
+                               kPlatformFileOverlapped));
+  ASSERT_TRUE(handle.isValid());
+  // Transfers at an offset work; the handle has no file position for plain reads.
+  char buffer[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(writeFileAt(handle.get(), 0, buffer, 4), 4);
+  EXPECT_EQ(readFileAt(handle.get(), 0, buffer, 4), 4);
+  winport::DWORD read = 0;
+  EXPECT_FALSE(winport::ReadFile(handle.get(), buffer, 4, &read, nullptr));
+  // A transfer the system leaves pending counts as failed.
+  winport::testing::failNthCall(Call::ReadFile, 1, winport::ERROR_IO_PENDING);
+  EXPECT_EQ(readFileAt(handle.get(), 0, buffer, 4), -1);
+}
+
 TEST_F(PlatformFileLayerTest, DeleteOnClose) {
   OwnedHandle handle;
   handle.set(

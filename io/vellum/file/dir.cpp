@@ -1,7 +1,5 @@
 #include <htmlwriter/dir.h>
 
-#include <new>
-
 #include <winport/errors.h>
 #include <winport/fileapi.h>
 
@@ -62,12 +60,12 @@ bool Dir::moveDir(const FilePath& dest) {
 File* Dir::createRelativeFile(const FilePath& rel, int flags, bool* created,
                               PlatformFileError* error) {
   if (rel.IsAbsolute()) return nullptr;
-  return new (std::nothrow) File(path_.Append(rel), flags, created, error);
+  return new File(path_.Append(rel), flags, created, error);
 }
 
 Dir* Dir::createRelativeDir(const FilePath& rel, bool* created) {
   if (rel.IsAbsolute()) return nullptr;
-  return new (std::nothrow) Dir(path_.Append(rel), created);
+  return new Dir(path_.Append(rel), created);
 }
 
 bool Dir::deleteRelativeFile(const FilePath& rel) {

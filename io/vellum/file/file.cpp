@@ -1,7 +1,5 @@
 #include <htmlwriter/file.h>
 
-#include <new>
-
 #include <htmlwriter/fileStream.h>
 #include <winport/fileapi.h>
 
@@ -101,8 +99,7 @@ void File::attachStream(IStream* stream) {
 
 IStream* File::stream() {
   if (stream_ != nullptr) return stream_;
-  stream_ = new (std::nothrow) VXStream(handle_.get());
-  if (stream_ == nullptr) return nullptr;
+  stream_ = new VXStream(handle_.get());
   stream_->AddRef();
   return stream_;
 }

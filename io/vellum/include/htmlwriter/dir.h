@@ -38,11 +38,11 @@ class VELLUM_API Dir {
   bool moveDir(const FilePath& dest);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
-  // failed; null for an absolute `rel`, with no out-parameter written, and when no memory is
-  // left for the object.
+  // failed; null for an absolute `rel`, with no out-parameter written. Exhausted memory raises
+  // std::bad_alloc; no object or handle is left behind.
   File* createRelativeFile(const FilePath& rel, int flags, bool* created, PlatformFileError* error);
   // A new Dir (owned by the caller) created at path().Append(rel), returned also when the
-  // creation failed; null as for createRelativeFile.
+  // creation failed; null for an absolute `rel`.
   Dir* createRelativeDir(const FilePath& rel, bool* created);
   // Removals and tests relative to this directory; false for an absolute `rel`.
   bool deleteRelativeFile(const FilePath& rel);

@@ -60,7 +60,7 @@ class VELLUM_API File {
   void attachStream(IStream* stream);
   // The stream slot's stream, borrowed, when the slot is filled. Otherwise makes a VXStream
   // over the current handle value, keeps one reference in the slot and returns a second one,
-  // which the caller releases; null, with the slot left empty, when no memory is left.
+  // which the caller releases. When no memory is left, std::bad_alloc leaves the slot empty.
   IStream* stream();
   // The handle value, whatever it is; ownership stays with the File.
   void* handle();
