@@ -2,17 +2,17 @@
 
 #include <winport/fileapi.h>
 
+using namespace winport;
+
 namespace vellum {
 
 OwnedHandle::~OwnedHandle() { close(); }
 
-bool OwnedHandle::isValid() const {
-  return handle_ != nullptr && handle_ != winport::INVALID_HANDLE_VALUE;
-}
+bool OwnedHandle::isValid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
 
 bool OwnedHandle::close() {
   if (!isValid()) return false;
-  const bool closed = winport::CloseHandle(handle_) != 0;
+  const bool closed = winport::CloseHandle(handle_) != FALSE;
   handle_ = nullptr;
   return closed;
 }

@@ -1,5 +1,6 @@
-// DeleteFileW: removes a file, or a link as a link; never a directory, a read-only file or a
-// file that an open handle does not share for deletion.
+// DeleteFileW: removes a file, or a link to a file as a link; never a directory or a link to
+// one (RemoveDirectoryW removes those), a read-only file or a file that an open handle does not
+// share for deletion.
 #include <winport/fileapi.h>
 
 #include <sys/stat.h>
@@ -17,13 +18,19 @@
 namespace winport {
 namespace {
 
+bool linksToDirectory(const WinPath& path, const struct stat& info) {
+  struct stat target;
+  return S_ISLNK(info.st_mode) && sys::stat(path.posix.c_str(), &target) == 0 &&
+         S_ISDIR(target.st_mode);
+}
+
 DWORD deleteFile(LPCWSTR name) {
   WinPath path;
   if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
   if (path.isRoot) return ERROR_ACCESS_DENIED;
   struct stat info;
   if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
-  if (S_ISDIR(info.st_mode)) return ERROR_ACCESS_DENIED;
+  if (S_ISDIR(info.st_mode) || linksToDirectory(path, info)) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) return ERROR_INVALID_NAME;
   if (!S_ISLNK(info.st_mode) && isReadOnly(info)) return ERROR_ACCESS_DENIED;
   handles::Guard guard;

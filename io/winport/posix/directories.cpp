@@ -38,12 +38,22 @@ DWORD createDirectory(LPCWSTR name) {
   }
 }
 
+// A link to a directory is removed as a link, its target untouched.
+DWORD removeDirectoryLink(const WinPath& path) {
+  struct stat target;
+  if (sys::stat(path.posix.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+    return ERROR_DIRECTORY;
+  }
+  return sys::unlink(path.posix.c_str()) == 0 ? ERROR_SUCCESS : pathError(path, errno);
+}
+
 DWORD removeDirectory(LPCWSTR name) {
   WinPath path;
   if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
   if (path.isRoot) return ERROR_ACCESS_DENIED;
   struct stat info;
   if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
+  if (S_ISLNK(info.st_mode)) return removeDirectoryLink(path);
   if (!S_ISDIR(info.st_mode)) return ERROR_DIRECTORY;
   if (isReadOnly(info)) return ERROR_ACCESS_DENIED;
   handles::Guard guard;

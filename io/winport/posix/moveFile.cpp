@@ -110,7 +110,10 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   }
 
   int result = sys::renameNoReplace(from.posix.c_str(), to.posix.c_str());
-  if (result != 0 && errno == EINVAL) result = renameWithoutReplacing(from, to, directory);
+  // A file system (or kernel) without RENAME_NOREPLACE refuses the flag itself.
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    result = renameWithoutReplacing(from, to, directory);
+  }
   if (result == 0) {
     followMove(guard, from.posix, to.posix);
     return ERROR_SUCCESS;

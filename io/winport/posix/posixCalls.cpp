@@ -30,9 +30,8 @@ auto retryInterrupted(Call call) {
 }
 
 #ifndef RENAME_NOREPLACE
+// The C library has no wrapper: the flag as the kernel defines it.
 constexpr unsigned kRenameNoReplace = 1;
-#else
-constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
 
 struct DirCloser {
@@ -140,7 +139,11 @@ int rename(const char* from, const char* to) {
 
 int renameNoReplace(const char* from, const char* to) {
   count();
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
   return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace));
+#endif
 }
 
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {

@@ -3,6 +3,8 @@
 // A Dir holds only its path: copying, assigning or destroying one touches nothing on disk. The
 // constructors that take a path create the directory with its missing ancestors. Relative
 // operations refuse an absolute path before doing anything; their target is path().Append(rel).
+// A value holding a zero unit before its end names no directory: creating it, moving to it and
+// testing it fail without touching anything.
 #ifndef HTMLWRITER_DIR_H
 #define HTMLWRITER_DIR_H
 
@@ -36,10 +38,11 @@ class VELLUM_API Dir {
   bool moveDir(const FilePath& dest);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
-  // failed; null for an absolute `rel`, with no out-parameter written.
-  File* createRelativeFile(const FilePath& rel, int flags, bool* created,
-                           PlatformFileError* error);
-  // A new Dir (owned by the caller) created at path().Append(rel); null for an absolute `rel`.
+  // failed; null for an absolute `rel`, with no out-parameter written. Exhausted memory raises
+  // std::bad_alloc; no object or handle is left behind.
+  File* createRelativeFile(const FilePath& rel, int flags, bool* created, PlatformFileError* error);
+  // A new Dir (owned by the caller) created at path().Append(rel), returned also when the
+  // creation failed; null for an absolute `rel`.
   Dir* createRelativeDir(const FilePath& rel, bool* created);
   // Removals and tests relative to this directory; false for an absolute `rel`.
   bool deleteRelativeFile(const FilePath& rel);

@@ -55,11 +55,12 @@ class VELLUM_API File {
   // The size, -1 when the query fails, 0 on an invalid File.
   long long getFileSize();
 
-  // Stores `stream` (not null) in the stream slot with one reference added.
+  // Stores `stream` in the stream slot with one reference added, giving back the reference held
+  // on a stream stored there before. A null `stream` changes nothing.
   void attachStream(IStream* stream);
   // The stream slot's stream, borrowed, when the slot is filled. Otherwise makes a VXStream
   // over the current handle value, keeps one reference in the slot and returns a second one,
-  // which the caller releases.
+  // which the caller releases. When no memory is left, std::bad_alloc leaves the slot empty.
   IStream* stream();
   // The handle value, whatever it is; ownership stays with the File.
   void* handle();

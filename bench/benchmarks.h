@@ -1,0 +1,12 @@
+// The benchmark groups. Each registers its benchmarks with Google Benchmark and its rows with
+// the summary (rows.h).
+#ifndef BENCH_BENCHMARKS_H
+#define BENCH_BENCHMARKS_H
+
+namespace vellum_bench {
+
+void registerPathBenchmarks();
+
+}  // namespace vellum_bench
+
+#endif  // BENCH_BENCHMARKS_H

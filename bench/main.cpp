@@ -1,0 +1,21 @@
+// The benchmark binary: runs every benchmark (or those the Google Benchmark flags select) and
+// prints the summary table of our code beside its peers.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+
+#include "benchmarks.h"
+#include "summaryReporter.h"
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  vellum_bench::registerPathBenchmarks();
+
+  vellum_bench::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printSummary(std::cout);
+  benchmark::Shutdown();
+  return 0;
+}

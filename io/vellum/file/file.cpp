@@ -1,0 +1,123 @@
+#include <htmlwriter/file.h>
+
+#include <htmlwriter/fileStream.h>
+#include <winport/fileapi.h>
+
+#include "file/platformFileLayer.h"
+
+namespace vellum {
+
+File::File() : stream_(nullptr) {}
+
+File::File(void* handle) : stream_(nullptr) { handle_.set(handle); }
+
+File::File(const FilePath& path, int flags, bool* created, PlatformFileError* error)
+    : stream_(nullptr) {
+  createFile(path, flags, created, error);
+}
+
+File::File(const unsigned short* path, int flags, bool* created, PlatformFileError* error)
+    : stream_(nullptr) {
+  createFile(path, flags, created, error);
+}
+
+File::~File() {
+  if (stream_ != nullptr) stream_->Release();
+}
+
+bool File::createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
+  path_ = path;
+  bool wasCreated = false;
+  PlatformFileError openError = kPlatformFileOk;
+  // Opened before the held handle is closed, so a reopen can collide with that handle.
+  void* opened = openFileHandle(path_.value(), flags, &wasCreated, &openError);
+  handle_.set(opened);
+  if (created != nullptr) *created = wasCreated;
+  if (error != nullptr) *error = openError;
+  return isValid();
+}
+
+bool File::createFile(const unsigned short* path, int flags, bool* created,
+                      PlatformFileError* error) {
+  return createFile(FilePath(vcore::make_wstring(path), vcore::vx_wstring()), flags, created,
+                    error);
+}
+
+void File::createFile(void* handle) {
+  reset();
+  handle_.set(handle);
+}
+
+bool File::closeFile() {
+  if (!isValid()) return false;
+  return reset();
+}
+
+void* File::release() {
+  path_.clear();
+  return handle_.take();
+}
+
+bool File::deleteFile() {
+  const FilePath path = path_;
+  closeFile();
+  return removePath(path, false);
+}
+
+int File::readFile(long long offset, char* buffer, int count) {
+  if (!isValid()) return -1;
+  return readFileAt(handle_.get(), offset, buffer, count);
+}
+
+int File::writeFile(long long offset, char* buffer, int count) {
+  if (!isValid()) return -1;
+  return writeFileAt(handle_.get(), offset, buffer, count);
+}
+
+bool File::truncateFile(long long length) {
+  if (!isValid()) return false;
+  return truncateFileHandle(handle_.get(), length);
+}
+
+bool File::flushFile() {
+  if (!isValid()) return false;
+  return flushFileHandle(handle_.get());
+}
+
+long long File::getFileSize() {
+  if (!isValid()) return 0;
+  return getFileHandleSize(handle_.get());
+}
+
+void File::attachStream(IStream* stream) {
+  if (stream == nullptr) return;
+  // Referenced before the earlier stream is let go, in case it is the same one.
+  stream->AddRef();
+  if (stream_ != nullptr) stream_->Release();
+  stream_ = stream;
+}
+
+IStream* File::stream() {
+  if (stream_ != nullptr) return stream_;
+  stream_ = new VXStream(handle_.get());
+  stream_->AddRef();
+  return stream_;
+}
+
+void* File::handle() { return handle_.get(); }
+
+FilePath File::path() const { return path_; }
+
+bool File::isValid() const { return handle_.isValid(); }
+
+bool File::IsExist(const FilePath& path) {
+  PathInfo info;
+  return queryPathInfo(path, &info) && !info.isDirectory;
+}
+
+bool File::reset() {
+  path_.clear();
+  return handle_.close();
+}
+
+}  // namespace vellum

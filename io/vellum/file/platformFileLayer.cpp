@@ -1,0 +1,212 @@
+#include "file/platformFileLayer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <winport/fileapi.h>
+#include <winport/shellapi.h>
+
+using namespace winport;
+
+namespace vellum {
+namespace {
+
+// An open flag and the system value it stands for.
+struct FlagValue {
+  int flag;
+  DWORD value;
+};
+
+// In rising precedence: a later disposition that is set replaces an earlier one.
+const FlagValue kDispositions[] = {
+    {kPlatformFileOpenExisting, OPEN_EXISTING},
+    {kPlatformFileCreateNew, CREATE_NEW},
+    {kPlatformFileOpenAlways, OPEN_ALWAYS},
+    {kPlatformFileCreateAlways, CREATE_ALWAYS},
+    {kPlatformFileTruncateExisting, TRUNCATE_EXISTING},
+};
+const FlagValue kAccess[] = {
+    {kPlatformFileRead, GENERIC_READ},
+    {kPlatformFileWrite, GENERIC_WRITE},
+    {kPlatformFileWriteAttributes, FILE_WRITE_ATTRIBUTES},
+};
+const FlagValue kShareWithheld[] = {
+    {kPlatformFileNoShareRead, FILE_SHARE_READ},
+    {kPlatformFileNoShareWrite, FILE_SHARE_WRITE},
+};
+const FlagValue kAttributes[] = {
+    {kPlatformFileOverlapped, FILE_FLAG_OVERLAPPED},
+    {kPlatformFileTemporary, FILE_ATTRIBUTE_TEMPORARY},
+    {kPlatformFileHidden, FILE_ATTRIBUTE_HIDDEN},
+    {kPlatformFileDeleteOnClose, FILE_FLAG_DELETE_ON_CLOSE},
+};
+
+// The shell's code for an unknown error, which it gives for a source it cannot find.
+constexpr int kShellUnknownError = 0x402;
+
+constexpr WORD kShellRecursiveFlags =
+    FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NO_CONNECTED_ELEMENTS;
+constexpr WORD kShellFilesOnlyFlags = kShellRecursiveFlags | FOF_FILESONLY | FOF_NORECURSION;
+
+template <std::size_t N>
+DWORD unionOf(int flags, const FlagValue (&table)[N]) {
+  DWORD value = 0;
+  for (const FlagValue& entry : table) {
+    if (flags & entry.flag) value |= entry.value;
+  }
+  return value;
+}
+
+// The disposition of highest precedence among the flags, or 0 when none is set.
+DWORD dispositionOf(int flags) {
+  DWORD disposition = 0;
+  for (const FlagValue& entry : kDispositions) {
+    if (flags & entry.flag) disposition = entry.value;
+  }
+  return disposition;
+}
+
+PlatformFileError errorOf(DWORD lastError) {
+  switch (lastError) {
+    case ERROR_SHARING_VIOLATION:
+      return kPlatformFileSharingViolation;
+    case ERROR_FILE_EXISTS:
+      return kPlatformFileExists;
+    case ERROR_FILE_NOT_FOUND:
+      return kPlatformFileNotFound;
+    case ERROR_ACCESS_DENIED:
+      return kPlatformFileAccessDenied;
+    default:
+      return kPlatformFileFailed;
+  }
+}
+
+// Whether an open that succeeded reports a new file.
+bool createdBy(int flags, DWORD lastError) {
+  if (flags & kPlatformFileOpenAlways) return lastError != ERROR_ALREADY_EXISTS;
+  return (flags & (kPlatformFileCreateNew | kPlatformFileCreateAlways)) != 0;
+}
+
+OVERLAPPED overlappedAt(long long offset) {
+  OVERLAPPED overlapped = {};
+  const unsigned long long position = static_cast<unsigned long long>(offset);
+  overlapped.Offset = static_cast<DWORD>(position);
+  overlapped.OffsetHigh = static_cast<DWORD>(position >> 32);
+  return overlapped;
+}
+
+bool holdsWildcard(const vcore::vx_wstring& path) {
+  return std::any_of(path.begin(), path.end(),
+                     [](unsigned short unit) { return unit == u'*' || unit == u'?'; });
+}
+
+// The shell's delete on `path`, which is shorter than MAX_PATH: the name list is the path and
+// the two zeros that end the list.
+bool removeThroughShell(const vcore::vx_wstring& path, WORD flags) {
+  WCHAR names[MAX_PATH + 1] = {};
+  std::copy(path.begin(), path.end(), std::begin(names));
+  SHFILEOPSTRUCTW operation = {};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = names;
+  operation.fFlags = flags;
+  const int result = winport::SHFileOperationW(&operation);
+  if (operation.fAnyOperationsAborted) return false;
+  return result == 0 || result == static_cast<int>(ERROR_FILE_NOT_FOUND) ||
+         result == kShellUnknownError;
+}
+
+bool removeDirect(const FilePath& path) {
+  PathInfo info;
+  if (queryPathInfo(path, &info) && info.isDirectory) {
+    return winport::RemoveDirectoryW(path.value().c_str()) != FALSE;
+  }
+  return winport::DeleteFileW(path.value().c_str()) != FALSE ||
+         removeThroughShell(path.value(), kShellFilesOnlyFlags);
+}
+
+}  // namespace
+
+bool isSystemPath(const vcore::vx_wstring& path) {
+  return path.find(static_cast<unsigned short>(0)) == vcore::vx_wstring::npos;
+}
+
+void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
+                     PlatformFileError* error) {
+  const DWORD disposition = dispositionOf(flags);
+  if (disposition == 0) return INVALID_HANDLE_VALUE;
+  if (!isSystemPath(path)) {
+    if (error) *error = kPlatformFileFailed;
+    return INVALID_HANDLE_VALUE;
+  }
+  const DWORD share = (FILE_SHARE_READ | FILE_SHARE_WRITE) & ~unionOf(flags, kShareWithheld);
+  HANDLE handle = winport::CreateFileW(path.c_str(), unionOf(flags, kAccess), share, nullptr,
+                                       disposition, unionOf(flags, kAttributes), nullptr);
+  const DWORD lastError = winport::GetLastError();
+  const bool opened = handle != INVALID_HANDLE_VALUE;
+  if (created && opened) *created = createdBy(flags, lastError);
+  if (error) *error = opened ? kPlatformFileOk : errorOf(lastError);
+  return handle;
+}
+
+int readFileAt(void* handle, long long offset, char* buffer, int count) {
+  if (handle == INVALID_HANDLE_VALUE || count < 0) return -1;
+  OVERLAPPED overlapped = overlappedAt(offset);
+  DWORD read = 0;
+  if (!winport::ReadFile(handle, buffer, static_cast<DWORD>(count), &read, &overlapped)) {
+    return -1;
+  }
+  return static_cast<int>(read);
+}
+
+int writeFileAt(void* handle, long long offset, char* buffer, int count) {
+  if (handle == INVALID_HANDLE_VALUE || count < 0) return -1;
+  OVERLAPPED overlapped = overlappedAt(offset);
+  DWORD written = 0;
+  if (!winport::WriteFile(handle, buffer, static_cast<DWORD>(count), &written, &overlapped)) {
+    return -1;
+  }
+  return static_cast<int>(written);
+}
+
+bool truncateFileHandle(void* handle, long long length) {
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER none = {};
+  LARGE_INTEGER saved = {};
+  LARGE_INTEGER end = {};
+  end.QuadPart = length;
+  return winport::SetFilePointerEx(handle, none, &saved, FILE_CURRENT) &&
+         winport::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) &&
+         winport::SetEndOfFile(handle) &&
+         winport::SetFilePointerEx(handle, saved, nullptr, FILE_BEGIN);
+}
+
+bool flushFileHandle(void* handle) {
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  return winport::FlushFileBuffers(handle) != FALSE;
+}
+
+long long getFileHandleSize(void* handle) {
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER size = {};
+  if (!winport::GetFileSizeEx(handle, &size)) return -1;
+  return size.QuadPart;
+}
+
+bool queryPathInfo(const FilePath& path, PathInfo* info) {
+  if (!isSystemPath(path.value())) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!winport::GetFileAttributesExW(path.value().c_str(), winport::GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  info->isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+bool removePath(const FilePath& path, bool recursive) {
+  const vcore::vx_wstring& value = path.value();
+  if (value.size() >= MAX_PATH || !isSystemPath(value) || holdsWildcard(value)) return false;
+  if (recursive) return removeThroughShell(value, kShellRecursiveFlags);
+  return removeDirect(path);
+}
+
+}  // namespace vellum

@@ -1,0 +1,62 @@
+// The platform file layer: free functions over the system's file and shell calls, used by File
+// and Dir. Internal to the library.
+//
+// The layer keeps no state and never closes a handle: closing belongs to the caller. Every
+// function that takes a handle answers INVALID_HANDLE_VALUE with its failure result and calls
+// nothing. Paths go to the system exactly as stored, so a value that holds a zero unit before
+// its end (which the system would read as a shorter, different path) is refused without
+// touching anything.
+#ifndef VELLUM_FILE_PLATFORMFILELAYER_H
+#define VELLUM_FILE_PLATFORMFILELAYER_H
+
+#include <htmlwriter/filePath.h>
+#include <htmlwriter/platformFile.h>
+#include <vcore/vx_wstring.h>
+
+namespace vellum {
+
+// What queryPathInfo learns about a path.
+struct PathInfo {
+  bool isDirectory = false;
+};
+
+// True when `path` reaches the system as it is: it holds no zero unit before its end.
+bool isSystemPath(const vcore::vx_wstring& path);
+
+// Opens `path` with the open-flag set (PlatformFileFlags) and returns the new handle, which the
+// caller owns, or INVALID_HANDLE_VALUE. A set without a disposition bit fails at once and
+// writes neither out-parameter. Otherwise *error, when given, receives kPlatformFileOk or why
+// the open failed, and *created, when given and only on success, whether the open reports a
+// new file (the flags decide; see platformFile.h).
+void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
+                     PlatformFileError* error);
+
+// One transfer of up to `count` bytes at `offset` from the start of the file, whatever the
+// handle's position: the count the system reports, which may be short, or -1 (also for a
+// negative count, and for a transfer left pending on an overlapped handle).
+int readFileAt(void* handle, long long offset, char* buffer, int count);
+int writeFileAt(void* handle, long long offset, char* buffer, int count);
+
+// Makes `length` the file's length, shorter or longer, and puts the position back where it was,
+// even beyond the new end. False when a step fails; the position may then be `length`.
+bool truncateFileHandle(void* handle, long long length);
+
+// Whether the system flushed the file's buffers.
+bool flushFileHandle(void* handle);
+
+// The file's size, or -1 when it cannot be asked.
+long long getFileHandleSize(void* handle);
+
+// True when the path exists and could be examined; then `info` tells whether it is a directory.
+// False leaves `info` as it was.
+bool queryPathInfo(const FilePath& path, PathInfo* info);
+
+// Removes a file or an empty directory, or with `recursive` a whole tree, silently and
+// permanently; a non-recursive removal never removes a directory that is not empty. True also
+// when nothing stood at the path inside an existing folder. False, with nothing touched, for a
+// path of MAX_PATH units or more or one holding the wildcards `*` or `?`.
+bool removePath(const FilePath& path, bool recursive);
+
+}  // namespace vellum
+
+#endif  // VELLUM_FILE_PLATFORMFILELAYER_H
