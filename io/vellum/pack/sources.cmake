@@ -1,1 +1,4 @@
-set(VELLUM_PACK_SOURCES)
+set(VELLUM_PACK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/htmlPart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/htmlPack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/overrideSave.cpp)

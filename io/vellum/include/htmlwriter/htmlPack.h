@@ -10,6 +10,7 @@
 #ifndef HTMLWRITER_HTMLPACK_H
 #define HTMLWRITER_HTMLPACK_H
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -49,9 +50,10 @@ class VELLUM_API HtmlPack {
   // False, with nothing changed, for a null stream.
   bool createPack(IStream* stream, const FilePath& path, int skipPackDir);
 
-  // Creates the file `rel` (relative, without "..") inside the companion folder and enters its
-  // part under rel.value(); null, with nothing created, when that cannot be done. Makes no
-  // folders.
+  // Creates the file `rel` (relative, without "..") inside the companion folder, truncating an
+  // existing one, and enters its part under rel.value(), replacing a part of that key in the
+  // map. Null, with nothing created, when the package has no folder recorded, `rel` is absolute
+  // or climbs out, or the file cannot be opened. Makes no folders.
   HtmlPart* createPart(const FilePath& rel);
   // The part whose key equals rel.value() exactly, or null.
   HtmlPart* findPart(const FilePath& rel);
@@ -75,26 +77,44 @@ class VELLUM_API HtmlPack {
   // The main part holds an open file and the companion folder exists.
   bool isValid();
 
-  // Destroys every part of the map (closing their files) and empties it.
+  // Destroys every part of the map (closing their files) and the parts it no longer reaches, and
+  // empties it. The main part of a package made over a stream stays until the package goes.
   void resetPartMap();
 
   // Ends a save written under a working name. commit: the written folder replaces the folder
   // under its final name; otherwise the written folder is deleted. True when that was done;
   // false when there was nothing to do (no final name, names equal without regard to case, no
-  // written folder) or it failed, in which case an old folder under the final name is kept.
+  // written folder) or it failed. A commit sets an old folder under the final name aside and
+  // removes it only once the written folder stands in its place: when the old folder cannot be
+  // set aside, nothing is closed or moved; when the written folder cannot be moved, the old one
+  // is put back. The parts are destroyed (their files closed) just before the written folder is
+  // moved or deleted; a call that stops earlier leaves them usable.
   bool endHandleOverrideSave(bool commit);
 
  private:
-  // Destroys the parts that are no longer reachable through the map.
-  void destroyRetainedParts();
+  // Destroys a part; only the package may.
+  struct PartDeleter {
+    void operator()(HtmlPart* part) const;
+  };
+  using PartHolder = std::unique_ptr<HtmlPart, PartDeleter>;
+
+  // Enters `part` under its path; a part it displaces is retained.
+  HtmlPart* enterPart(PartHolder part);
+  // Retains the main part of a package made over a stream before another main part comes.
+  void retireStreamPart();
+  // Moves the written folder over the existing folder `target`, which is set aside meanwhile.
+  bool replaceFolder(const FilePath& target);
 
   HtmlPart* mainPart_;
   Dir packDir_;
   FilePath mainPath_;
   PartMap partMap_;
-  // Parts the package made that the map no longer holds: displaced by a later part under the
-  // same key, an earlier main part, and the main part of a package made over a stream.
-  std::vector<HtmlPart*> retainedParts_;
+  // The main part of a package made over a stream, which is in no map: it lives as long as the
+  // package, unless a later createPack retires it.
+  PartHolder streamPart_;
+  // Parts the package made that nothing reaches any more: displaced by a later part under the
+  // same key, or an earlier stream main part. Destroyed with the map.
+  std::vector<PartHolder> retainedParts_;
 };
 
 }  // namespace vellum

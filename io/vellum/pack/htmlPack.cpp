@@ -1,0 +1,141 @@
+#include <htmlwriter/htmlPack.h>
+
+#include <memory>
+#include <utility>
+
+#include <htmlwriter/platformFile.h>
+
+namespace vellum {
+
+namespace {
+
+using namespace vcore::literals;
+
+// Every file of a package is created afresh, truncating an existing one, and shared for
+// reading and writing.
+constexpr int kPartFlags = kPlatformFileCreateAlways | kPlatformFileRead | kPlatformFileWrite;
+
+// The companion folder of `main`: its value and its final name (empty when `main` has none),
+// each without the extension and followed by ".files".
+FilePath companionFolder(const FilePath& main) {
+  const vcore::vx_wstring suffix = u".files"_vx;
+  vcore::vx_wstring finalName;
+  if (!main.valueOriginal().empty()) finalName = main.RemoveExtensionOriginal().value() + suffix;
+  return FilePath(main.RemoveExtension().value() + suffix, finalName);
+}
+
+// How a file in the companion folder reaches the main file under its final name.
+vcore::vx_wstring mainPartKey(const FilePath& main) {
+  const FilePath name = main.valueOriginal().empty() ? main.BaseName() : main.BaseNameOriginal();
+  return u"../"_vx + name.value();
+}
+
+// Records `folder` in `dir` and creates it with its missing parents; true when it stands.
+bool createFolder(Dir& dir, const FilePath& folder) {
+  bool created = false;
+  return dir.createDir(folder, &created);
+}
+
+}  // namespace
+
+void HtmlPack::PartDeleter::operator()(HtmlPart* part) const { delete part; }
+
+HtmlPack::HtmlPack() : mainPart_(nullptr) {}
+
+HtmlPack::HtmlPack(const FilePath& path, int skipPackDir) : HtmlPack() {
+  createPack(path, skipPackDir);
+}
+
+HtmlPack::~HtmlPack() { resetPartMap(); }
+
+bool HtmlPack::createPack(const FilePath& path, int skipPackDir) {
+  mainPath_ = path;
+  const FilePath folder = companionFolder(mainPath_);
+  auto file = std::make_unique<File>();
+  bool created = false;
+  PlatformFileError error = kPlatformFileOk;
+  if (!file->createFile(mainPath_, kPartFlags, &created, &error)) return false;
+  // The part is allocated before release() runs; if the share record then cannot be
+  // allocated, the part's constructor destroys the File.
+  PartHolder part(new HtmlPart(file.release()));
+  part->setPath(mainPartKey(mainPath_).c_str());
+  retireStreamPart();
+  mainPart_ = enterPart(std::move(part));
+  return skipPackDir != 0 || createFolder(packDir_, folder);
+}
+
+bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir) {
+  if (stream == nullptr) return false;
+  mainPath_ = path;
+  const FilePath folder = companionFolder(mainPath_);
+  auto file = std::make_unique<File>();
+  file->attachStream(stream);
+  PartHolder part(new HtmlPart(file.release()));
+  retireStreamPart();
+  streamPart_ = std::move(part);
+  mainPart_ = streamPart_.get();
+  return skipPackDir != 0 || createFolder(packDir_, folder);
+}
+
+HtmlPart* HtmlPack::createPart(const FilePath& rel) {
+  // Without a folder the file would land beside the current directory, and a ".." component
+  // would reach outside the folder, up to the main file itself.
+  if (packDir_.path().empty() || rel.ReferencesParent()) return nullptr;
+  bool created = false;
+  PlatformFileError error = kPlatformFileOk;
+  std::unique_ptr<File> file(packDir_.createRelativeFile(rel, kPartFlags, &created, &error));
+  if (!file || !file->isValid()) return nullptr;
+  PartHolder part(new HtmlPart(file.release()));
+  part->setPath(rel.value().c_str());
+  return enterPart(std::move(part));
+}
+
+HtmlPart* HtmlPack::findPart(const FilePath& rel) {
+  const auto found = partMap_.find(rel.value());
+  return found == partMap_.end() ? nullptr : found->second;
+}
+
+HtmlPack::iterator HtmlPack::begin() { return partMap_.begin(); }
+HtmlPack::iterator HtmlPack::end() { return partMap_.end(); }
+HtmlPack::const_iterator HtmlPack::begin() const { return partMap_.begin(); }
+HtmlPack::const_iterator HtmlPack::end() const { return partMap_.end(); }
+
+unsigned int HtmlPack::size() const { return static_cast<unsigned int>(partMap_.size()); }
+
+bool HtmlPack::empty() const { return partMap_.empty(); }
+
+HtmlPart* HtmlPack::mainPart() { return mainPart_; }
+
+FilePath HtmlPack::path() const { return mainPath_; }
+
+FilePath HtmlPack::getPackDir() const {
+  const FilePath folder = packDir_.path();
+  const FilePath name =
+      folder.valueOriginal().empty() ? folder.BaseName() : folder.BaseNameOriginal();
+  return FilePath(name.value(), vcore::vx_wstring());
+}
+
+bool HtmlPack::isValid() {
+  return mainPart_ != nullptr && mainPart_->isValid() && Dir::IsExist(packDir_.path());
+}
+
+void HtmlPack::resetPartMap() {
+  // Any main part but a stream package's is in the map or retained, and goes with them.
+  if (mainPart_ != streamPart_.get()) mainPart_ = nullptr;
+  for (auto& entry : partMap_) delete entry.second;
+  partMap_.clear();
+  retainedParts_.clear();
+}
+
+HtmlPart* HtmlPack::enterPart(PartHolder part) {
+  HtmlPart*& slot = partMap_[part->path_];
+  if (slot != nullptr) retainedParts_.emplace_back(slot);
+  slot = part.release();
+  return slot;
+}
+
+void HtmlPack::retireStreamPart() {
+  if (streamPart_) retainedParts_.push_back(std::move(streamPart_));
+}
+
+}  // namespace vellum

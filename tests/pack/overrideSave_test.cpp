@@ -1,0 +1,258 @@
+// A save over an existing document, end to end: the package is written under the working
+// name T:\docs\x1.htm with the final name T:\docs\report.htm, then committed or abandoned.
+#include <htmlwriter/htmlPack.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <winport/fileapi.h>
+#include <winport/testing.h>
+
+#include "packTestSupport.h"
+#include "support/tempDrive.h"
+
+namespace vellum_test {
+namespace {
+
+using vellum::HtmlPack;
+using vellum::HtmlPart;
+using winport::testing::Call;
+using Names = std::set<std::string>;
+
+class OverrideSaveTest : public DriveTest {
+ protected:
+  void SetUp() override {
+    writeOldDocument();
+    handlesBefore_ = OpenHandles();
+  }
+  void TearDown() override { winport::testing::reset(); }
+
+  // The document saved before: report.htm and its folder, with a file this save won't write.
+  void writeOldDocument() {
+    std::filesystem::remove_all(drive_.posix("docs/report.files"));
+    drive_.write("docs/report.htm", "old page");
+    drive_.write("docs/report.files/image001.png", "old png");
+    drive_.write("docs/report.files/filelist.xml", "old list");
+    drive_.write("docs/report.files/stale.css", "old css");
+  }
+
+  // Writes the new package under the working name: main file, picture and file list.
+  void startSave() {
+    pack_ = std::make_unique<HtmlPack>(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
+    ASSERT_TRUE(pack_->isValid());
+    ASSERT_TRUE(WriteThroughStream(pack_->mainPart(), "new page"));
+    ASSERT_TRUE(WriteThroughStream(pack_->createPart(P("image001.png")), "new png"));
+    ASSERT_TRUE(WriteThroughStream(pack_->createPart(P("filelist.xml")), "new list"));
+  }
+
+  Names listing(const std::string& rel) const {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(drive_.posix(rel))) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  void expectOldFolderIntact() const {
+    EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+    EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "old png");
+    EXPECT_EQ(drive_.read("docs/report.files/filelist.xml"), "old list");
+    EXPECT_EQ(drive_.read("docs/report.files/stale.css"), "old css");
+  }
+
+  void expectWrittenFolderIntact() const {
+    EXPECT_EQ(listing("docs/x1.files"), (Names{"filelist.xml", "image001.png"}));
+    EXPECT_EQ(drive_.read("docs/x1.files/image001.png"), "new png");
+  }
+
+  // The package's parts are still open and reachable.
+  void expectPartsOpen() const {
+    EXPECT_EQ(pack_->size(), 3u);
+    ASSERT_NE(pack_->mainPart(), nullptr);
+    EXPECT_TRUE(pack_->mainPart()->isValid());
+    ASSERT_NE(pack_->findPart(P("image001.png")), nullptr);
+    EXPECT_TRUE(pack_->findPart(P("image001.png"))->isValid());
+  }
+
+  void expectPartsClosed() const {
+    EXPECT_EQ(pack_->size(), 0u);
+    EXPECT_EQ(pack_->mainPart(), nullptr);
+    EXPECT_EQ(OpenHandles(), handlesBefore_);
+  }
+
+  std::size_t handlesBefore_ = 0;
+  std::unique_ptr<HtmlPack> pack_;
+};
+
+TEST_F(OverrideSaveTest, TheWorkingCopyUsesTheFinalNamesForItsLinks) {
+  startSave();
+  EXPECT_EQ(vcore::to_utf8(pack_->getPackDir().value()), "report.files");
+  EXPECT_EQ(Utf8(pack_->mainPart()->path()), "../report.htm");
+  EXPECT_EQ(drive_.read("docs/x1.htm"), "new page");
+  expectWrittenFolderIntact();
+  expectOldFolderIntact();
+  EXPECT_EQ(drive_.read("docs/report.htm"), "old page");
+}
+
+TEST_F(OverrideSaveTest, CommitPutsExactlyTheWrittenFilesUnderTheFinalName) {
+  startSave();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "new png");
+  EXPECT_EQ(drive_.read("docs/report.files/filelist.xml"), "new list");
+  EXPECT_EQ(listing("docs"), (Names{"report.files", "report.htm", "x1.htm"}))
+      << "the working folder moved, no copy set aside is left, the main files are the host's";
+  EXPECT_EQ(drive_.read("docs/x1.htm"), "new page");
+  EXPECT_EQ(drive_.read("docs/report.htm"), "old page");
+  expectPartsClosed();
+  EXPECT_EQ(vcore::to_utf8(pack_->getPackDir().value()), "report.files");
+
+  // The folder now bears its final name alone: there is nothing left to end.
+  EXPECT_FALSE(pack_->endHandleOverrideSave(true));
+  EXPECT_FALSE(pack_->endHandleOverrideSave(false));
+  EXPECT_TRUE(drive_.isDir("docs/report.files"));
+}
+
+TEST_F(OverrideSaveTest, CommitWithoutAnOldFolderMovesTheWrittenOne) {
+  std::filesystem::remove_all(drive_.posix("docs/report.files"));
+  startSave();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_FALSE(drive_.exists("docs/x1.files"));
+  expectPartsClosed();
+}
+
+TEST_F(OverrideSaveTest, AbandonDeletesTheWrittenFolderAlone) {
+  startSave();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(false));
+  EXPECT_FALSE(drive_.exists("docs/x1.files"));
+  EXPECT_EQ(drive_.read("docs/x1.htm"), "new page");
+  expectOldFolderIntact();
+  EXPECT_EQ(drive_.read("docs/report.htm"), "old page");
+  expectPartsClosed();
+}
+
+TEST_F(OverrideSaveTest, WithoutTwoDifferentNamesOrAWrittenFolderThereIsNothingToEnd) {
+  struct Case {
+    const char* name;
+    std::string value, original;
+    int skipPackDir;
+    std::string removeBefore;  // a folder taken away before the save ends
+  } cases[] = {
+      {"no final name", "T:\\docs\\new.htm", "", 0, ""},
+      {"names equal but for case", "T:\\docs\\New.htm", "T:\\docs\\new.htm", 0, ""},
+      {"no folder recorded", "T:\\docs\\x1.htm", "T:\\docs\\report.htm", 1, ""},
+      {"written folder gone", "T:\\docs\\x2.htm", "T:\\docs\\report.htm", 0, "docs/x2.files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HtmlPack pack(P(c.value, c.original), c.skipPackDir);
+    ASSERT_NE(pack.mainPart(), nullptr);
+    HtmlPart* part = pack.createPart(P("image001.png"));
+    if (!c.removeBefore.empty()) std::filesystem::remove_all(drive_.posix(c.removeBefore));
+    const unsigned int size = pack.size();
+    for (bool commit : {true, false}) {
+      EXPECT_FALSE(pack.endHandleOverrideSave(commit)) << "commit " << commit;
+      EXPECT_EQ(pack.size(), size);
+      EXPECT_TRUE(pack.mainPart()->isValid());
+      if (part != nullptr) {
+        EXPECT_TRUE(part->isValid());
+      }
+    }
+    expectOldFolderIntact();
+  }
+  EXPECT_TRUE(drive_.isDir("docs/new.files"));
+  EXPECT_TRUE(drive_.isDir("docs/New.files"));
+}
+
+TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingClosed) {
+  std::filesystem::remove_all(drive_.posix("docs/report.files"));
+  drive_.write("docs/report.files", "a file");
+  startSave();
+  EXPECT_FALSE(pack_->endHandleOverrideSave(true));
+  expectPartsOpen();
+  expectWrittenFolderIntact();
+  EXPECT_EQ(drive_.read("docs/report.files"), "a file");
+}
+
+TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
+  drive_.write("docs/report.files~1/theirs.txt", "someone else's");
+  drive_.write("docs/report.files~2", "a file");
+  startSave();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.read("docs/report.files~1/theirs.txt"), "someone else's");
+  EXPECT_EQ(drive_.read("docs/report.files~2"), "a file");
+  EXPECT_EQ(listing("docs"),
+            (Names{"report.files", "report.files~1", "report.files~2", "report.htm", "x1.htm"}));
+}
+
+// Without share-delete access, an open file pins its folder: the old folder cannot be set aside,
+// and the save may be committed again once the file is closed.
+TEST_F(OverrideSaveTest, AFileInUseInTheOldFolderStopsTheCommitWithNothingClosed) {
+  using namespace winport;
+  startSave();
+  const vcore::vx_wstring inUse = drive_.win("docs\\report.files\\image001.png");
+  HANDLE handle =
+      winport::CreateFileW(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+
+  EXPECT_FALSE(pack_->endHandleOverrideSave(true));
+  expectPartsOpen();
+  expectOldFolderIntact();
+  expectWrittenFolderIntact();
+  EXPECT_EQ(listing("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+
+  ASSERT_TRUE(winport::CloseHandle(handle));
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+}
+
+// The first move sets the old folder aside, the second puts the written one in its place.
+TEST_F(OverrideSaveTest, AFailedMoveKeepsTheOldFolderAndTheSaveCanBeCommittedAgain) {
+  using namespace winport;
+  struct Case {
+    unsigned long failingMove;
+    bool partsClosed;
+  } cases[] = {{1, false}, {2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("failing move " + std::to_string(c.failingMove));
+    writeOldDocument();
+    startSave();
+    winport::testing::failNthCall(Call::MoveFileExW, c.failingMove, ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(pack_->endHandleOverrideSave(true));
+    expectOldFolderIntact();
+    expectWrittenFolderIntact();
+    EXPECT_EQ(listing("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+    if (c.partsClosed) {
+      expectPartsClosed();
+    } else {
+      expectPartsOpen();
+    }
+
+    winport::testing::reset();
+    EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+    EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+    pack_.reset();
+  }
+}
+
+// Once the written folder is in place the save is done; an old copy that resists removal stays.
+TEST_F(OverrideSaveTest, ASetAsideCopyThatCannotBeRemovedDoesNotUndoTheCommit) {
+  using namespace winport;
+  startSave();
+  winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(listing("docs/report.files~1"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+  EXPECT_EQ(drive_.read("docs/report.files~1/stale.css"), "old css");
+  expectPartsClosed();
+}
+
+}  // namespace
+}  // namespace vellum_test
