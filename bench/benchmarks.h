@@ -5,6 +5,7 @@
 
 namespace vellum_bench {
 
+void registerRegistryBenchmarks();
 void registerPathBenchmarks();
 
 }  // namespace vellum_bench

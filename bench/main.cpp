@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
+  vellum_bench::registerRegistryBenchmarks();
   vellum_bench::registerPathBenchmarks();
 
   vellum_bench::SummaryReporter reporter;
