@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,26 @@ TEST_F(PlatformFileLayerTest, PositionalTransfers) {
   handle.close();
   const std::string content = drive_.read("f.txt");
   EXPECT_EQ(content, "abcd" + std::string(96, '\0') + "0123456789");
+}
+
+TEST_F(PlatformFileLayerTest, NegativeOffsetsAreRefused) {
+  // The system reads some negative offsets as "at the end" or "at the file position".
+  drive_.write("f.txt", "abcd");
+  OwnedHandle handle;
+  handle.set(open("f.txt", kPlatformFileOpenExisting | kPlatformFileRead | kPlatformFileWrite));
+  ASSERT_TRUE(handle.isValid());
+  ASSERT_TRUE(seekTo(handle.get(), 1));
+  const long long offsets[] = {-1, -2, -3, std::numeric_limits<long long>::min()};
+  for (long long offset : offsets) {
+    winport::testing::reset();
+    char buffer[2] = {'X', 'Y'};
+    EXPECT_EQ(writeFileAt(handle.get(), offset, buffer, 2), -1) << offset;
+    EXPECT_EQ(readFileAt(handle.get(), offset, buffer, 2), -1) << offset;
+    EXPECT_EQ(winport::testing::totalCallCount(), 0u) << offset;
+    EXPECT_EQ(positionOf(handle.get()), 1) << offset;
+  }
+  handle.close();
+  EXPECT_EQ(drive_.read("f.txt"), "abcd");
 }
 
 TEST_F(PlatformFileLayerTest, EachTransferIsOneSystemCall) {

@@ -33,7 +33,8 @@ void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
 
 // One transfer of up to `count` bytes at `offset` from the start of the file, whatever the
 // handle's position: the count the system reports, which may be short, or -1 (also for a
-// negative count, and for a transfer left pending on an overlapped handle).
+// negative offset or count, without a system call, and for a transfer left pending on an
+// overlapped handle).
 int readFileAt(void* handle, long long offset, char* buffer, int count);
 int writeFileAt(void* handle, long long offset, char* buffer, int count);
 

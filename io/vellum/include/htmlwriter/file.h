@@ -46,7 +46,8 @@ class VELLUM_API File {
   // Closes the file and removes its path (a file, or an empty directory); the removal's result.
   bool deleteFile();
 
-  // Bytes read or written at `offset`, or -1; -1 on an invalid File.
+  // Bytes read or written at `offset` from the start of the file, or -1; -1 on an invalid
+  // File and for a negative offset or count.
   int readFile(long long offset, char* buffer, int count);
   int writeFile(long long offset, char* buffer, int count);
   // Makes `length` the file's length; the position is kept. False on an invalid File.
