@@ -137,6 +137,31 @@ TEST_F(PlatformFileLayerTest, OpenFailuresMapToErrors) {
   EXPECT_FALSE(drive_.exists("g.txt"));
 }
 
+TEST_F(PlatformFileLayerTest, OpenErrorCodes) {
+  struct Case {
+    winport::DWORD code;
+    PlatformFileError error;
+  } cases[] = {
+      {winport::ERROR_SHARING_VIOLATION, kPlatformFileSharingViolation},
+      {winport::ERROR_FILE_EXISTS, kPlatformFileExists},
+      {winport::ERROR_FILE_NOT_FOUND, kPlatformFileNotFound},
+      {winport::ERROR_ACCESS_DENIED, kPlatformFileAccessDenied},
+      // Not singled out.
+      {winport::ERROR_PATH_NOT_FOUND, kPlatformFileFailed},
+      {winport::ERROR_ALREADY_EXISTS, kPlatformFileFailed},
+      {winport::ERROR_INVALID_NAME, kPlatformFileFailed},
+      {winport::ERROR_DISK_FULL, kPlatformFileFailed},
+  };
+  for (const Case& c : cases) {
+    winport::testing::failNthCall(Call::CreateFileW, 1, c.code);
+    PlatformFileError error = kUntouched;
+    EXPECT_EQ(open("f.txt", kPlatformFileCreateAlways, nullptr, &error),
+              winport::INVALID_HANDLE_VALUE)
+        << c.code;
+    EXPECT_EQ(error, c.error) << c.code;
+  }
+}
+
 TEST_F(PlatformFileLayerTest, ShareModes) {
   drive_.write("f.txt", "abcd");
   const int rw = kPlatformFileOpenExisting | kPlatformFileRead | kPlatformFileWrite;
