@@ -105,6 +105,17 @@ TEST_F(DirTest, CreateDirOnAMissingDrive) {
   EXPECT_EQ(callCount(Call::CreateDirectoryW), 0u);
 }
 
+TEST_F(DirTest, CreateDirRefusesAnOverlongValue) {
+  bool created = true;
+  Dir dir;
+  EXPECT_FALSE(dir.createDir(overlong("d"), &created));
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(drive_.exists("d"));
+  EXPECT_FALSE(drive_.exists("a"));
+  EXPECT_EQ(dir.path().value(), overlong("d").value());
+  EXPECT_EQ(winport::testing::totalCallCount(), 0u);
+}
+
 TEST_F(DirTest, DeepPathsNeedNoDeepStack) {
   // 2000 levels: the system makes the outer ones, and refuses the first that is too long.
   std::string rel;
@@ -214,6 +225,7 @@ TEST_F(DirTest, MoveDir) {
       {"existing destination", true, true, at("b"), false, 1},
       // Would otherwise name T:\b.
       {"zero unit in the destination", true, false, withZeroUnit("b", "c"), false, 0},
+      {"overlong destination", true, false, overlong("b"), false, 0},
   };
   for (const Case& c : cases) {
     drive_.write("a\\f.txt", "x");

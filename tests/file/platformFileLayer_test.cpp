@@ -162,6 +162,24 @@ TEST_F(PlatformFileLayerTest, OpenErrorCodes) {
   }
 }
 
+TEST_F(PlatformFileLayerTest, OverlongValuesAreRefused) {
+  drive_.write("old.txt", "abcd");
+  for (const char* rel : {"old.txt", "new.txt"}) {
+    winport::testing::reset();
+    PlatformFileError error = kUntouched;
+    EXPECT_EQ(openFileHandle(overlong(rel).value(), kPlatformFileCreateAlways, nullptr, &error),
+              winport::INVALID_HANDLE_VALUE)
+        << rel;
+    EXPECT_EQ(error, kPlatformFileFailed) << rel;
+    PathInfo info;
+    EXPECT_FALSE(queryPathInfo(overlong(rel), &info)) << rel;
+    EXPECT_FALSE(removePath(overlong(rel), false)) << rel;
+    EXPECT_EQ(winport::testing::totalCallCount(), 0u) << rel;
+  }
+  EXPECT_EQ(drive_.read("old.txt"), "abcd");
+  EXPECT_FALSE(drive_.exists("new.txt"));
+}
+
 TEST_F(PlatformFileLayerTest, ShareModes) {
   drive_.write("f.txt", "abcd");
   const int rw = kPlatformFileOpenExisting | kPlatformFileRead | kPlatformFileWrite;

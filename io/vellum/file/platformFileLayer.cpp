@@ -41,6 +41,9 @@ const FlagValue kAttributes[] = {
     {kPlatformFileDeleteOnClose, FILE_FLAG_DELETE_ON_CLOSE},
 };
 
+// The most units the system takes in a path of any form, before it resolves "." and "..".
+constexpr std::size_t kLongestSystemPath = 32767;
+
 // The shell's code for an unknown error, which it gives for a source it cannot find.
 constexpr int kShellUnknownError = 0x402;
 
@@ -131,7 +134,8 @@ bool removeDirect(const FilePath& path) {
 }  // namespace
 
 bool isSystemPath(const vcore::vx_wstring& path) {
-  return path.find(static_cast<unsigned short>(0)) == vcore::vx_wstring::npos;
+  return path.size() <= kLongestSystemPath &&
+         path.find(static_cast<unsigned short>(0)) == vcore::vx_wstring::npos;
 }
 
 void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,

@@ -33,7 +33,9 @@ class VELLUM_API File {
 
   // Opens `path` with the open-flag set. The path is kept even when the open fails; the new
   // handle is opened before the old one is closed. *created and *error, when given, receive
-  // whether a file was created and why the open failed. Returns isValid().
+  // whether a file was created and why the open failed. A value that holds a zero unit before
+  // its end, or more units than any path the system takes (32767), opens nothing and reports
+  // kPlatformFileFailed. Returns isValid().
   bool createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error);
   bool createFile(const unsigned short* path, int flags, bool* created, PlatformFileError* error);
   // Clears the path, closes the current handle, then adopts `handle`.
