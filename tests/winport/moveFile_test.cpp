@@ -45,11 +45,12 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
       {"missing\\a", "x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "missing\\x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "bad?name", FALSE, ERROR_INVALID_NAME},
+      {"a.txt", "x.txt\\", FALSE, ERROR_INVALID_NAME},  // a separator after a file's name
       {"dir", "dir\\sub\\inside", FALSE, ERROR_INVALID_PARAMETER},
       {"", "x", FALSE, ERROR_ACCESS_DENIED},
       {"a.txt", "a.txt", TRUE, 0},
       {"a.txt", "c.txt", TRUE, 0},
-      {"dir", "moved", TRUE, 0},
+      {"dir", "moved\\", TRUE, 0},
   };
   drive_.write("a.txt", "a");
   drive_.write("b.txt", "b");
@@ -65,6 +66,7 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   EXPECT_EQ(drive_.read("c.txt"), "a");
   EXPECT_TRUE(drive_.isDir("emptyDir"));
   EXPECT_EQ(drive_.read("moved\\sub\\f.txt"), "f");
+  EXPECT_FALSE(drive_.exists("x.txt"));
 }
 
 TEST_F(MoveFileTest, ReplaceExistingIsNotOffered) {

@@ -96,7 +96,7 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   struct stat info;
   if (sys::lstat(from.posix.c_str(), &info) != 0) return pathError(from, errno);
   const bool directory = S_ISDIR(info.st_mode);
-  if (from.trailingSeparator && !directory) return ERROR_INVALID_NAME;
+  if ((from.trailingSeparator || to.trailingSeparator) && !directory) return ERROR_INVALID_NAME;
   if (from.posix == to.posix) return ERROR_SUCCESS;
   if (to.isRoot) return ERROR_ALREADY_EXISTS;
   if (directory && isBelow(to.posix, from.posix)) return ERROR_INVALID_PARAMETER;
