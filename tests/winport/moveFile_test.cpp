@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,6 +153,9 @@ class CrossDeviceMoveTest : public MoveFileTest {
 
 TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
   drive_.write("a.txt", "data");
+  const auto written =
+      std::filesystem::last_write_time(drive_.posix("a.txt")) - std::chrono::hours(48);
+  std::filesystem::last_write_time(drive_.posix("a.txt"), written);
   drive_.write("dir\\f.txt", "f");
   struct Case {
     std::string from, to;
@@ -172,6 +176,7 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
   }
   EXPECT_FALSE(drive_.exists("a.txt"));
   EXPECT_EQ(readPosix(other_ / "a.txt"), "data");
+  EXPECT_EQ(std::filesystem::last_write_time(other_ / "a.txt"), written);  // the copy keeps it
   EXPECT_EQ(drive_.read("dir\\f.txt"), "f");
   EXPECT_FALSE(std::filesystem::exists(other_ / "dir"));
 }
