@@ -61,10 +61,16 @@ std::size_t FirstComponentBelow(const Components& parent, const Components& chil
 void FilePath::GetComponents(std::vector<vcore::vx_wstring>* components) const {
   if (components == nullptr) return;
   components->clear();
-  const std::vector<View> views = ComponentViews(value_);
-  components->reserve(views.size());
-  for (View component : views) {
-    components->emplace_back(component.data(), component.size());
+  try {
+    const std::vector<View> views = ComponentViews(value_);
+    components->reserve(views.size());
+    for (View component : views) {
+      components->emplace_back(component.data(), component.size());
+    }
+  } catch (...) {
+    // No partial list: a failed call leaves the vector empty.
+    components->clear();
+    throw;
   }
 }
 
