@@ -45,6 +45,16 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// The nothrow form must come from here too (std::stable_sort asks for its buffer through it),
+// or its blocks would reach the replaced delete from another allocator.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 void operator delete(void* p) noexcept { release(p); }
 
 void operator delete(void* p, std::size_t) noexcept { release(p); }

@@ -1,0 +1,109 @@
+#include "failingAllocator.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<long> gLive{0};
+// Allocations still to go before the scheduled failure; 0 when none is scheduled.
+std::atomic<unsigned long> gCountdown{0};
+std::atomic<bool> gFired{false};
+std::atomic<bool> gFiredNothrow{false};
+
+// Which form of operator new asks: the throwing one or a nothrow one.
+enum class Form { kThrowing, kNothrow };
+
+// True when this allocation is the scheduled one.
+bool failsNow(Form form) {
+  unsigned long left = gCountdown.load(std::memory_order_relaxed);
+  if (left == 0) return false;
+  gCountdown.store(left - 1, std::memory_order_relaxed);
+  if (left != 1) return false;
+  gFired.store(true, std::memory_order_relaxed);
+  gFiredNothrow.store(form == Form::kNothrow, std::memory_order_relaxed);
+  return true;
+}
+
+void* allocate(std::size_t size, std::size_t alignment, Form form) {
+  if (failsNow(form)) return nullptr;
+  if (size == 0) size = 1;
+  void* p = nullptr;
+  if (alignment <= alignof(std::max_align_t)) {
+    p = std::malloc(size);
+  } else if (::posix_memalign(&p, alignment, size) != 0) {
+    p = nullptr;
+  }
+  if (p != nullptr) gLive.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
+void* allocateOrThrow(std::size_t size, std::size_t alignment) {
+  void* p = allocate(size, alignment, Form::kThrowing);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void release(void* p) noexcept {
+  if (p == nullptr) return;
+  gLive.fetch_sub(1, std::memory_order_relaxed);
+  std::free(p);
+}
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
+
+}  // namespace
+
+namespace vellum_test {
+
+long liveAllocations() { return gLive.load(std::memory_order_relaxed); }
+
+FailNthAllocation::FailNthAllocation(unsigned long n) {
+  gFired.store(false, std::memory_order_relaxed);
+  gFiredNothrow.store(false, std::memory_order_relaxed);
+  gCountdown.store(n, std::memory_order_relaxed);
+}
+
+FailNthAllocation::~FailNthAllocation() { gCountdown.store(0, std::memory_order_relaxed); }
+
+bool FailNthAllocation::fired() const { return gFired.load(std::memory_order_relaxed); }
+
+bool FailNthAllocation::firedNothrow() const {
+  return gFiredNothrow.load(std::memory_order_relaxed);
+}
+
+}  // namespace vellum_test
+
+void* operator new(std::size_t size) { return allocateOrThrow(size, kPlain); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size, kPlain); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size, kPlain, Form::kNothrow);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size, kPlain, Form::kNothrow);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  return allocateOrThrow(size, static_cast<std::size_t>(align));
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return allocateOrThrow(size, static_cast<std::size_t>(align));
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(align), Form::kNothrow);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(align), Form::kNothrow);
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
