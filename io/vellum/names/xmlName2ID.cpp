@@ -19,7 +19,13 @@ NameRegistry& registry() {
 void XmlName2ID::init() {
   NameRegistry& names = registry();
   if (!names.empty()) return;
-  for (const XmlNsTable& table : kNameTables) names.add(table);
+  try {
+    for (const XmlNsTable& table : kNameTables) names.add(table);
+  } catch (...) {
+    // A partly loaded registry would make every later init return at once: start over.
+    names.clear();
+    throw;
+  }
 }
 
 void XmlName2ID::term() { registry().clear(); }
