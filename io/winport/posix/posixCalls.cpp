@@ -94,6 +94,11 @@ int fstatat(int dirFd, const char* name, struct stat* info, int flags) {
   return ::fstatat(dirFd, name, info, flags);
 }
 
+int statx(int dirFd, const char* name, int flags, struct statx* info) {
+  count();
+  return ::statx(dirFd, name, flags, STATX_TYPE, info);
+}
+
 int ftruncate(int fd, off_t length) {
   return retryInterrupted([&] { return ::ftruncate(fd, length); });
 }

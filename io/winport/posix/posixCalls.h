@@ -27,6 +27,8 @@ int fstat(int fd, struct stat* info);
 int stat(const char* path, struct stat* info);
 int lstat(const char* path, struct stat* info);
 int fstatat(int dirFd, const char* name, struct stat* info, int flags);
+// statx asking for the file type; the device and the attributes come with every answer.
+int statx(int dirFd, const char* name, int flags, struct statx* info);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int fchmod(int fd, mode_t mode);
