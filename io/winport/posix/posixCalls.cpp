@@ -199,6 +199,11 @@ bool listDirectory(int dirFd, std::vector<std::string>* names) {
   }
 }
 
+ssize_t readlink(const char* path, char* buffer, std::size_t size) {
+  count();
+  return ::readlink(path, buffer, size);
+}
+
 std::string getcwd() {
   count();
   char buffer[PATH_MAX];

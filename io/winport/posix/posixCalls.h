@@ -49,6 +49,7 @@ int fremovexattr(int fd, const char* name);
 // The names in the open directory `dirFd` ("." and ".." left out), read through a duplicate of
 // the descriptor, which stays open and positioned as it was. False, with errno set, on failure.
 bool listDirectory(int dirFd, std::vector<std::string>* names);
+ssize_t readlink(const char* path, char* buffer, std::size_t size);
 // The current directory, or an empty string with errno set.
 std::string getcwd();
 // The canonical absolute form of an existing path, or an empty string with errno set.
