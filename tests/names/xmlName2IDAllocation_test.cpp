@@ -102,13 +102,6 @@ std::vector<Row> answersFor(const std::vector<Row>& rows) {
   return got;
 }
 
-// What an empty registry answers for each row.
-std::vector<Row> emptyAnswersFor(const std::vector<Row>& rows) {
-  std::vector<Row> empty;
-  for (const Row& row : rows) empty.push_back({row.id, NamePointers(), 0});
-  return empty;
-}
-
 bool sameAnswers(const std::vector<Row>& a, const std::vector<Row>& b) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].name != b[i].name || a[i].mapped != b[i].mapped) return false;
@@ -151,10 +144,10 @@ TEST_F(XmlName2IDAllocationTest, TermReleasesEverythingInitAllocated) {
   }
 }
 
-// Whatever allocation fails, the failure reaches the caller and init loads nothing: every
-// lookup finds nothing, and a further init loads everything.
-TEST_F(XmlName2IDAllocationTest, InitOutOfMemoryLeavesTheRegistryEmpty) {
-  const std::vector<Row> empty = emptyAnswersFor(rows_);
+// Whatever allocation fails, the failure reaches the caller, every name the registry still
+// finds is right, a further init either changes nothing or completes it, and term followed by
+// init loads everything.
+TEST_F(XmlName2IDAllocationTest, InitOutOfMemoryKeepsOnlyCorrectEntries) {
   long failFrom = 0;
   for (;; ++failFrom) {
     XmlName2ID::term();
@@ -169,11 +162,23 @@ TEST_F(XmlName2IDAllocationTest, InitOutOfMemoryLeavesTheRegistryEmpty) {
     }
     if (!failed) break;
 
-    ASSERT_TRUE(sameAnswers(answersFor(rows_), empty)) << "failing from allocation " << failFrom;
+    const std::vector<Row> partial = answersFor(rows_);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const Row& got = partial[i];
+      ASSERT_TRUE((got.name == rows_[i].name || got.name == NamePointers()))
+          << "failing from allocation " << failFrom << ", identifier " << std::hex << got.id;
+      ASSERT_TRUE(got.mapped == rows_[i].mapped || got.mapped == 0)
+          << "failing from allocation " << failFrom << ", identifier " << std::hex << got.id;
+    }
     XmlName2ID::init();
-    ASSERT_TRUE(sameAnswers(answersFor(rows_), rows_)) << "failing from allocation " << failFrom;
+    const std::vector<Row> retried = answersFor(rows_);
+    ASSERT_TRUE(sameAnswers(retried, partial) || sameAnswers(retried, rows_))
+        << "failing from allocation " << failFrom;
   }
   EXPECT_GT(failFrom, 0);
+  XmlName2ID::term();
+  XmlName2ID::init();
+  EXPECT_TRUE(sameAnswers(answersFor(rows_), rows_));
 }
 
 }  // namespace

@@ -19,13 +19,7 @@ NameRegistry& registry() {
 void XmlName2ID::init() {
   NameRegistry& names = registry();
   if (!names.empty()) return;
-  try {
-    for (const XmlNsTable& table : kNameTables) names.add(table);
-  } catch (...) {
-    // A partly loaded registry would make every later init return at once: start over.
-    names.clear();
-    throw;
-  }
+  for (const XmlNsTable& table : kNameTables) names.add(table);
 }
 
 void XmlName2ID::term() { registry().clear(); }

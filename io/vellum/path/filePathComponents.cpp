@@ -2,6 +2,7 @@
 #include <htmlwriter/filePath.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -17,21 +18,46 @@ namespace {
 using View = vcore::vx_wstring_view;
 using path_internal::DrivePrefixLength;
 
-// The components of `value` from the first to the last, as views into it.
-std::vector<View> ComponentViews(View value) {
-  std::vector<View> components;
-  path_internal::WalkComponents(value, [&](View component) { components.push_back(component); });
-  std::reverse(components.begin(), components.end());
-  return components;
-}
+// The components of a value from the first to the last, as views into it; up to kInline of
+// them are held without allocating.
+class ComponentList {
+ public:
+  explicit ComponentList(View value) {
+    path_internal::WalkComponents(value, [&](View component) { push(component); });
+    std::reverse(data(), data() + size_);
+  }
+  ComponentList(const ComponentList&) = delete;
+  ComponentList& operator=(const ComponentList&) = delete;
+
+  std::size_t size() const { return size_; }
+  View operator[](std::size_t i) const { return data()[i]; }
+
+ private:
+  static constexpr std::size_t kInline = 32;
+
+  void push(View component) {
+    if (size_ < kInline) {
+      inline_[size_++] = component;
+      return;
+    }
+    if (size_ == kInline) spilled_.assign(inline_.begin(), inline_.end());
+    spilled_.push_back(component);
+    ++size_;
+  }
+  View* data() { return size_ > kInline ? spilled_.data() : inline_.data(); }
+  const View* data() const { return size_ > kInline ? spilled_.data() : inline_.data(); }
+
+  std::array<View, kInline> inline_;
+  std::vector<View> spilled_;
+  std::size_t size_ = 0;
+};
 
 // A path's components, and whether the first is its drive prefix. A name can look like one
 // (the "C:" of ".\C:"), so that is read from the value, not from the component.
 struct Components {
-  explicit Components(View value)
-      : views(ComponentViews(value)), startsWithDrive(DrivePrefixLength(value) != 0) {}
+  explicit Components(View value) : views(value), startsWithDrive(DrivePrefixLength(value) != 0) {}
 
-  std::vector<View> views;
+  ComponentList views;
   bool startsWithDrive;
 };
 
@@ -39,7 +65,7 @@ struct Components {
 // kNoPosition when the child does not lie strictly below the parent. A drive prefix matches
 // only a drive prefix, its letter in either case; every other component matches exactly.
 std::size_t FirstComponentBelow(const Components& parent, const Components& child) {
-  if (parent.views.empty() || parent.views.size() >= child.views.size() ||
+  if (parent.views.size() == 0 || parent.views.size() >= child.views.size() ||
       parent.startsWithDrive != child.startsWithDrive) {
     return path_internal::kNoPosition;
   }
@@ -60,15 +86,15 @@ std::size_t FirstComponentBelow(const Components& parent, const Components& chil
 
 void FilePath::GetComponents(std::vector<vcore::vx_wstring>* components) const {
   if (components == nullptr) return;
-  components->clear();
+  // The strings the vector holds are reused, so that a vector kept from call to call needs no
+  // new memory. No partial list: a failed call leaves the vector empty.
   try {
-    const std::vector<View> views = ComponentViews(value_);
-    components->reserve(views.size());
-    for (View component : views) {
-      components->emplace_back(component.data(), component.size());
+    const ComponentList views(value_);
+    components->resize(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      (*components)[i].assign(views[i].data(), views[i].size());
     }
   } catch (...) {
-    // No partial list: a failed call leaves the vector empty.
     components->clear();
     throw;
   }

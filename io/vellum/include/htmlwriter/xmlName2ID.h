@@ -23,8 +23,7 @@ class VELLUM_API XmlName2ID {
 
   XmlName2ID() = delete;
 
-  // Loads the tables; does nothing when they are loaded. If memory runs out, the failure
-  // propagates and the registry is left empty.
+  // Loads the tables; does nothing when they are loaded.
   static void init();
   // Empties the registry; init() may load it again.
   static void term();
