@@ -104,6 +104,8 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (DWORD error = resolvePath(existing, PathUse::kFile, &from)) return error;
   if (DWORD error = resolvePath(replacement, PathUse::kFile, &to)) return error;
   if (from.isRoot) return ERROR_ACCESS_DENIED;
+  // Held from the look at the source to the move, so no open of this process comes between.
+  handles::Guard guard;
   struct stat info;
   if (sys::lstat(from.posix.c_str(), &info) != 0) return pathError(from, errno);
   const bool directory = S_ISDIR(info.st_mode);
@@ -111,8 +113,6 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (from.posix == to.posix) return ERROR_SUCCESS;
   if (to.isRoot) return ERROR_ALREADY_EXISTS;
   if (directory && isBelow(to.posix, from.posix)) return ERROR_INVALID_PARAMETER;
-
-  handles::Guard guard;
   if (directory) {
     if (currentDirectoryWithin(from.posix)) return ERROR_SHARING_VIOLATION;
     if (holdsOpenFilesBelow(guard, from.posix)) return ERROR_ACCESS_DENIED;
