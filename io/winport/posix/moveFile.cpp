@@ -80,11 +80,16 @@ DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info
 }
 
 // A rename for file systems that refuse RENAME_NOREPLACE: a file through a new link, which
-// cannot replace anything; a directory only after finding its destination free.
+// cannot replace anything (and goes again if the old name cannot); a directory only after
+// finding its destination free.
 int renameWithoutReplacing(const WinPath& from, const WinPath& to, bool directory) {
   if (!directory) {
     if (sys::link(from.posix.c_str(), to.posix.c_str()) != 0) return -1;
-    return sys::unlink(from.posix.c_str());
+    if (sys::unlink(from.posix.c_str()) == 0) return 0;
+    const int error = errno;
+    sys::unlink(to.posix.c_str());
+    errno = error;
+    return -1;
   }
   struct stat info;
   if (sys::lstat(to.posix.c_str(), &info) == 0) {
