@@ -14,10 +14,13 @@ WINPORT_API unsigned short towupper(unsigned short unit);
 // The unit in lower case.
 WINPORT_API int tolower(int unit);
 
+// What _wcsicmp answers for a null string.
+constexpr int _NLSCMPERROR = 0x7FFFFFFF;
+
 // Compares two zero-terminated strings after folding each unit to lower case: the difference
 // of the first pair of folded units that differ (a terminating zero takes part), so 0 when the
-// strings are equal without regard to case. Folding to lower case puts the underscore before
-// the letters.
+// strings are equal without regard to case; _NLSCMPERROR when either is null. Folding to lower
+// case puts the underscore before the letters.
 WINPORT_API int _wcsicmp(const unsigned short* a, const unsigned short* b);
 
 }  // namespace winport
