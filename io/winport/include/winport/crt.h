@@ -1,10 +1,28 @@
 // The C runtime's case mappings on 16-bit code units. ASCII letters always map the usual way;
 // every other unit goes through the runtime's wide mappings in the current locale, of which
-// the low 16 bits are kept (in the default "C" locale nothing else changes).
+// the low 16 bits are kept (in the default "C" locale nothing else changes). On Windows these
+// are the runtime's own, taking the library's units as the wchar_t of the same size.
 #ifndef WINPORT_CRT_H
 #define WINPORT_CRT_H
 
 #include <winport/export.h>
+
+#if defined(_WIN32)
+#include <ctype.h>
+#include <string.h>
+#include <wctype.h>
+
+namespace winport {
+inline unsigned short towupper(unsigned short unit) {
+  return static_cast<unsigned short>(::towupper(unit));
+}
+inline int tolower(int unit) { return ::tolower(unit); }
+inline int _wcsicmp(const unsigned short* a, const unsigned short* b) {
+  return ::_wcsicmp(reinterpret_cast<const wchar_t*>(a), reinterpret_cast<const wchar_t*>(b));
+}
+}  // namespace winport
+
+#else  // !_WIN32
 
 namespace winport {
 
@@ -25,4 +43,5 @@ WINPORT_API int _wcsicmp(const unsigned short* a, const unsigned short* b);
 
 }  // namespace winport
 
+#endif  // _WIN32
 #endif  // WINPORT_CRT_H
