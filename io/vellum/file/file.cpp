@@ -44,7 +44,7 @@ bool File::createFile(const unsigned short* path, int flags, bool* created,
 }
 
 void File::createFile(void* handle) {
-  reset();
+  path_.clear();
   handle_.set(handle);
 }
 

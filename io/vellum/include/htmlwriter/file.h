@@ -38,7 +38,8 @@ class VELLUM_API File {
   // kPlatformFileFailed. Returns isValid().
   bool createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error);
   bool createFile(const unsigned short* path, int flags, bool* created, PlatformFileError* error);
-  // Clears the path, closes the current handle, then adopts `handle`.
+  // Clears the path, closes the current handle, then adopts `handle`. Adopting the handle
+  // already held keeps it open.
   void createFile(void* handle);
   // On a valid File: closes the handle (null afterwards, even when the close failed), clears
   // the path, and returns whether the system closed it. Otherwise false, nothing changed.
