@@ -1,11 +1,15 @@
 // File and Dir under exhausted memory: each allocation of an operation fails in turn. The
-// failure must reach the caller, and a path is taken whole or not at all: an object never ends
-// with half of a new path, nor a moved Dir with the name its directory left.
+// failure must reach the caller and leave no memory or handle behind, and a path is taken whole
+// or not at all: an object never ends with half of a new path, nor a moved Dir with the name
+// its directory left.
 #include <htmlwriter/dir.h>
 #include <htmlwriter/file.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <reliability/failingAllocator.h>
@@ -21,7 +25,7 @@ using vellum_test::runFailingAllocation;
 
 constexpr int kCreate = kPlatformFileCreateAlways | kPlatformFileRead | kPlatformFileWrite;
 
-class PathAllocationTest : public vellum_test::FileFixture {
+class AllocationFailureTest : public vellum_test::FileFixture {
  protected:
   // T:\rel with a final name long enough to live on the heap.
   FilePath withOriginal(const std::string& rel) const {
@@ -32,7 +36,7 @@ class PathAllocationTest : public vellum_test::FileFixture {
   }
 };
 
-TEST_F(PathAllocationTest, CreateFileKeepsTheFileWhenThePathCannotBeTaken) {
+TEST_F(AllocationFailureTest, CreateFileKeepsTheFileWhenThePathCannotBeTaken) {
   const FilePath first = withOriginal("first-file.txt");
   const FilePath second = withOriginal("second-file.txt");
   for (unsigned long n = 1;; ++n) {
@@ -53,7 +57,7 @@ TEST_F(PathAllocationTest, CreateFileKeepsTheFileWhenThePathCannotBeTaken) {
   }
 }
 
-TEST_F(PathAllocationTest, CreateDirKeepsTheDirWhenThePathCannotBeTaken) {
+TEST_F(AllocationFailureTest, CreateDirKeepsTheDirWhenThePathCannotBeTaken) {
   const FilePath first = withOriginal("first-folder");
   const FilePath second = withOriginal("second-folder");
   for (unsigned long n = 1;; ++n) {
@@ -70,7 +74,7 @@ TEST_F(PathAllocationTest, CreateDirKeepsTheDirWhenThePathCannotBeTaken) {
   }
 }
 
-TEST_F(PathAllocationTest, MoveDirNamesWhereTheDirectoryStands) {
+TEST_F(AllocationFailureTest, MoveDirNamesWhereTheDirectoryStands) {
   const FilePath source = withOriginal("source-folder");
   const FilePath dest = withOriginal("destination-folder");
   for (unsigned long n = 1;; ++n) {
@@ -84,6 +88,51 @@ TEST_F(PathAllocationTest, MoveDirNamesWhereTheDirectoryStands) {
     std::filesystem::remove_all(drive_.posix("source-folder"));
     std::filesystem::remove_all(drive_.posix("destination-folder"));
     if (!run.fired) break;
+  }
+}
+
+TEST_F(AllocationFailureTest, FactoriesAndStreamsLeaveNothingBehind) {
+  drive_.mkdir("d");
+  const FilePath file(vcore::from_utf8("inner-file.txt"), vcore::vx_wstring());
+  const FilePath folder(vcore::from_utf8("inner-folder\\deeper"), vcore::vx_wstring());
+  struct Case {
+    const char* name;
+    std::function<void(Dir&)> op;
+  } cases[] = {
+      {"createRelativeFile",
+       [&](Dir& dir) {
+         std::unique_ptr<File> made(dir.createRelativeFile(file, kCreate, nullptr, nullptr));
+         EXPECT_TRUE(made->isValid());
+       }},
+      {"createRelativeDir",
+       [&](Dir& dir) {
+         std::unique_ptr<Dir> made(dir.createRelativeDir(folder, nullptr));
+         EXPECT_TRUE(made->isValid());
+       }},
+      {"stream",
+       [&](Dir& dir) {
+         File opened(dir.path().Append(vcore::from_utf8("stream-file.txt")), kCreate, nullptr,
+                     nullptr);
+         opened.stream()->Release();
+       }},
+  };
+  for (const Case& c : cases) {
+    Dir dir(at("d"), nullptr);
+    auto runWithFailure = [&](unsigned long n) {
+      const vellum_test::FaultRun run = runFailingAllocation(n, [&] { c.op(dir); });
+      std::filesystem::remove_all(drive_.posix("d\\inner-folder"));
+      return run;
+    };
+    runWithFailure(0);  // once beforehand, so that lasting allocations of the system are made
+    const long live = vellum_test::liveAllocations();
+    const size_t handles = winport::testing::openHandleCount();
+    for (unsigned long n = 1;; ++n) {
+      const vellum_test::FaultRun run = runWithFailure(n);
+      ASSERT_TRUE(run.passedOn()) << c.name << " " << n;
+      EXPECT_EQ(vellum_test::liveAllocations(), live) << c.name << " " << n;
+      EXPECT_EQ(winport::testing::openHandleCount(), handles) << c.name << " " << n;
+      if (!run.fired) break;
+    }
   }
 }
 
