@@ -7,17 +7,15 @@
 
 namespace vellum {
 
-File::File() : stream_(nullptr) {}
+File::File() = default;
 
-File::File(void* handle) : stream_(nullptr) { handle_.set(handle); }
+File::File(void* handle) { handle_.set(handle); }
 
-File::File(const FilePath& path, int flags, bool* created, PlatformFileError* error)
-    : stream_(nullptr) {
+File::File(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
   createFile(path, flags, created, error);
 }
 
-File::File(const unsigned short* path, int flags, bool* created, PlatformFileError* error)
-    : stream_(nullptr) {
+File::File(const unsigned short* path, int flags, bool* created, PlatformFileError* error) {
   createFile(path, flags, created, error);
 }
 

@@ -81,7 +81,7 @@ class VELLUM_API File {
 
   OwnedHandle handle_;
   FilePath path_;
-  IStream* stream_;
+  IStream* stream_ = nullptr;
 };
 
 }  // namespace vellum
