@@ -368,19 +368,21 @@ TEST_F(PlatformFileLayerTest, TruncateKeepsPosition) {
     int size;
     long long position;
     long long length;
+    bool succeeds = true;
   } cases[] = {
       {"extend", 4, 2, 10},
       {"shrink", 10, 2, 5},
       {"shrink below the position", 10, 8, 3},
       {"to zero", 10, 10, 0},
+      {"negative", 10, 2, -1, false},
   };
   for (const Case& c : cases) {
     drive_.write("f.txt", std::string(c.size, 'a'));
     OwnedHandle handle;
     handle.set(open("f.txt", kPlatformFileOpenExisting | kPlatformFileRead | kPlatformFileWrite));
     ASSERT_TRUE(seekTo(handle.get(), c.position)) << c.name;
-    EXPECT_TRUE(truncateFileHandle(handle.get(), c.length)) << c.name;
-    EXPECT_EQ(getFileHandleSize(handle.get()), c.length) << c.name;
+    EXPECT_EQ(truncateFileHandle(handle.get(), c.length), c.succeeds) << c.name;
+    EXPECT_EQ(getFileHandleSize(handle.get()), c.succeeds ? c.length : c.size) << c.name;
     EXPECT_EQ(positionOf(handle.get()), c.position) << c.name;
   }
 }
