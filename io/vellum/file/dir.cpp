@@ -1,5 +1,7 @@
 #include <htmlwriter/dir.h>
 
+#include <utility>
+
 #include <winport/errors.h>
 #include <winport/fileapi.h>
 
@@ -49,11 +51,16 @@ bool Dir::createDirImpl(const FilePath& path, bool* created) {
 bool Dir::deleteDir(bool recursive) { return removePath(path_, recursive); }
 
 bool Dir::moveDir(const FilePath& dest) {
+  FilePath copy = dest;
+  return moveDir(std::move(copy));
+}
+
+bool Dir::moveDir(FilePath&& dest) {
   if (dest.empty() || !isSystemPath(dest.value()) || !IsExist(path_)) return false;
   if (!winport::MoveFileExW(path_.value().c_str(), dest.value().c_str(), MOVEFILE_COPY_ALLOWED)) {
     return false;
   }
-  path_ = dest;
+  path_ = std::move(dest);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <htmlwriter/htmlPack.h>
 
 #include <string>
+#include <utility>
 
 #include <winport/crt.h>
 
@@ -44,13 +45,18 @@ bool HtmlPack::endHandleOverrideSave(bool commit) {
 }
 
 // The old folder is removed only once the written one stands in its place, so that a failed
-// move leaves the document its old supporting files.
+// move leaves the document its old supporting files. Every path the moves need is made before
+// the first of them: once the old folder is set aside, nothing may fail for want of memory
+// until the written folder stands in its place or the old one is back.
 bool HtmlPack::replaceFolder(const FilePath& target) {
+  FilePath aside = freeSibling(target);
+  FilePath intoPlace = target;
+  FilePath back = target;
   Dir old(target, nullptr);  // the folder exists: nothing is created
-  if (!old.moveDir(freeSibling(target))) return false;
+  if (!old.moveDir(std::move(aside))) return false;
   resetPartMap();
-  if (!packDir_.moveDir(target)) {
-    old.moveDir(target);  // should even this fail, the old files stay under the other name
+  if (!packDir_.moveDir(std::move(intoPlace))) {
+    old.moveDir(std::move(back));  // should even this fail, the old files stay under the other name
     return false;
   }
   old.deleteDir(true);

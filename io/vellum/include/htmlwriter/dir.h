@@ -36,6 +36,9 @@ class VELLUM_API Dir {
   bool deleteDir(bool recursive);
   // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
   bool moveDir(const FilePath& dest);
+  // The same, taking `dest` over instead of copying it (left as it was on failure): this one
+  // allocates nothing, so it cannot fail for want of memory once the directory has moved.
+  bool moveDir(FilePath&& dest);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
   // failed; null for an absolute `rel`, with no out-parameter written. Exhausted memory raises
