@@ -1,9 +1,12 @@
 // File construction and Dir creation under exhausted memory: each allocation fails in turn.
 // The failure must reach the caller, a handle already opened must be closed on the way out,
 // and nothing may leak. A Dir whose creation failed part-way leaves the folders it made, and
-// a later creation of the same path completes them.
+// a later creation of the same path completes them. The stream, a COM object, answers with an
+// HRESULT instead.
 #include <htmlwriter/dir.h>
 #include <htmlwriter/file.h>
+
+#include <winport/com.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,34 @@ TEST_F(FileAllocationTest, DirCreationKeepsTheFoldersItMade) {
     EXPECT_TRUE(Dir(path, &again).isValid()) << "allocation " << n;
   }
   EXPECT_GT(n, 1u);
+}
+
+// No exception may leave a COM method: without memory for its buffer, CopyTo answers
+// E_OUTOFMEMORY and copies nothing.
+TEST_F(FileAllocationTest, StreamCopyToWithoutABuffer) {
+  using namespace winport;
+  drive_.write("from.bin", std::string(5000, 's'));
+  File from(P("T:\\from.bin"), vellum::kPlatformFileOpenExisting | vellum::kPlatformFileRead,
+            nullptr, nullptr);
+  File to(P("T:\\to.bin"), kCreateReadWrite, nullptr, nullptr);
+  IStream* source = from.stream();
+  IStream* destination = to.stream();
+  ULARGE_INTEGER count{};
+  count.QuadPart = 5000;
+  ULARGE_INTEGER read{};
+  ULARGE_INTEGER written{};
+  read.QuadPart = written.QuadPart = 7;
+  HRESULT result = S_OK;
+  const FaultRun run = runFailingAllocation(
+      1, [&] { result = source->CopyTo(destination, count, &read, &written); });
+  EXPECT_TRUE(run.fired);
+  EXPECT_TRUE(run.passedOn());
+  EXPECT_EQ(result, E_OUTOFMEMORY);
+  EXPECT_EQ(read.QuadPart, 0u);
+  EXPECT_EQ(written.QuadPart, 0u);
+  EXPECT_EQ(drive_.read("to.bin"), "");
+  source->Release();
+  destination->Release();
 }
 
 }  // namespace
