@@ -45,9 +45,9 @@ namespace vellum_bench {
 
 unsigned long allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 
-void reportAllocations(benchmark::State& state, unsigned long before) {
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocationCount() - before),
-                                                benchmark::Counter::kAvgIterations);
+void reportAllocations(benchmark::State& state, unsigned long allocations) {
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace vellum_bench

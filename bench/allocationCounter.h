@@ -9,9 +9,9 @@ namespace vellum_bench {
 // How many times any form of the global operator new has been called in this process.
 unsigned long allocationCount();
 
-// Records in `state` the allocations made since `before` (an earlier allocationCount()),
-// averaged over the iterations, as the counter "allocs".
-void reportAllocations(benchmark::State& state, unsigned long before);
+// Records in `state` the allocations made by the timed work, `allocations` in all, averaged
+// over the iterations, as the counter "allocs".
+void reportAllocations(benchmark::State& state, unsigned long allocations);
 
 }  // namespace vellum_bench
 

@@ -7,6 +7,8 @@ namespace vellum_bench {
 
 void registerRegistryBenchmarks();
 void registerPathBenchmarks();
+void registerPackBenchmarks();
+void registerStreamBenchmarks();
 
 }  // namespace vellum_bench
 

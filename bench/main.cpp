@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "benchmarks.h"
+#include "rows.h"
 #include "summaryReporter.h"
 
 int main(int argc, char** argv) {
@@ -13,10 +14,16 @@ int main(int argc, char** argv) {
 
   vellum_bench::registerRegistryBenchmarks();
   vellum_bench::registerPathBenchmarks();
+  vellum_bench::registerPackBenchmarks();
+  vellum_bench::registerStreamBenchmarks();
 
   vellum_bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printSummary(std::cout);
+  // The benchmarks and notes hold files and mapped drives: they go while winport is still there,
+  // not among the destructors that run after main.
+  benchmark::ClearRegisteredBenchmarks();
+  vellum_bench::clearRows();
   benchmark::Shutdown();
   return 0;
 }

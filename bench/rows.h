@@ -35,15 +35,17 @@ struct Growth {
   double maxSpread;
 };
 
-// A report of its own, printed after the tables.
+// A report of its own, printed after the tables; `print` tells whether its goals are met.
 struct Note {
   std::string title;
-  std::function<void(std::ostream&)> print;
+  std::function<bool(std::ostream&)> print;
 };
 
 void addComparison(Comparison row);
 void addGrowth(Growth row);
 void addNote(Note note);
+// Drops every row, and with them whatever their notes hold.
+void clearRows();
 
 const std::vector<Comparison>& comparisons();
 const std::vector<Growth>& growths();

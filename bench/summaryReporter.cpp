@@ -94,10 +94,7 @@ double SummaryReporter::median(std::vector<double> values) {
 }
 
 bool SummaryReporter::printComparisons(std::ostream& out) const {
-  const Table table({44, 10, 10, 6, 9, 11, 11, 14});
-  table.row(out, {"operation (ours vs peer)", "ours", "peer", "ratio", "goal", "allocs ours",
-                  "allocs peer", "result"});
-  table.rule(out);
+  std::vector<std::vector<std::string>> lines;
   bool allMet = true;
   for (const Comparison& row : comparisons()) {
     const Measured* ours = find(row.ours);
@@ -126,18 +123,24 @@ bool SummaryReporter::printComparisons(std::ostream& out) const {
     } else if (!allocationsMet) {
       result = "MISSED: allocs";
     }
-    if (goal.empty() && row.goal.maxAllocations < 0) result = "-";
     allMet = allMet && timeMet && allocationsMet;
 
     std::string allocationGoal;
     if (row.goal.maxAllocations >= 0) {
       allocationGoal = formatNumber(" (<=%g)", row.goal.maxAllocations);
     }
-    table.row(out, {row.operation, formatTime(oursTime), formatTime(peerTime),
-                    formatNumber("%.2f", ratio), goal,
-                    formatNumber("%.2f", ours->allocationsPerCall) + allocationGoal,
-                    formatNumber("%.2f", peer->allocationsPerCall), result});
+    lines.push_back({row.operation, formatTime(oursTime), formatTime(peerTime),
+                     formatNumber("%.2f", ratio), goal,
+                     formatNumber("%.2f", ours->allocationsPerCall) + allocationGoal,
+                     formatNumber("%.2f", peer->allocationsPerCall), result});
   }
+  if (lines.empty()) return true;
+
+  const Table table({46, 10, 10, 6, 11, 12, 11, 14});
+  table.row(out, {"operation (ours vs peer)", "ours", "peer", "ratio", "goal", "allocs ours",
+                  "allocs peer", "result"});
+  table.rule(out);
+  for (const auto& line : lines) table.row(out, line);
   return allMet;
 }
 
@@ -173,7 +176,7 @@ bool SummaryReporter::printGrowths(std::ostream& out) const {
   }
   if (lines.empty()) return true;
 
-  const Table table({44, 42, 8, 8, 11, 8});
+  const Table table({46, 42, 8, 8, 11, 8});
   out << '\n';
   table.row(out, {"growth (time per unit at each size)", "per unit", "spread", "goal",
                   "allocs/unit", "result"});
@@ -186,11 +189,12 @@ bool SummaryReporter::printSummary(std::ostream& out) const {
   out << "\nRatios are our median time over the peer's, measured side by side in this run.\n\n";
   const bool comparisonsMet = printComparisons(out);
   const bool growthsMet = printGrowths(out);
+  bool notesMet = true;
   for (const Note& note : notes()) {
     out << '\n' << note.title << '\n';
-    note.print(out);
+    notesMet = note.print(out) && notesMet;
   }
-  const bool allMet = comparisonsMet && growthsMet;
+  const bool allMet = comparisonsMet && growthsMet && notesMet;
   out << '\n' << (allMet ? "Every measured goal is met." : "Some goals are MISSED.") << '\n';
   return allMet;
 }

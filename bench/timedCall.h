@@ -26,7 +26,7 @@ benchmark::internal::Benchmark* registerTimedCall(const std::string& name, Call 
         benchmark::DoNotOptimize(result);
       }
     }
-    reportAllocations(state, before);
+    reportAllocations(state, allocationCount() - before);
   });
 }
 

@@ -6,6 +6,8 @@
 // main file is renamed into place. --abandon ends such a save by deleting the working copy.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,14 @@ bool discardWorkingCopy(HtmlPack& pack, const FilePath& working) {
   return winport::DeleteFileW(working.value().c_str()) && folderDeleted;
 }
 
+// Removes what a failed new save made: its main file and, when the save made it, its folder.
+void discardNewPage(HtmlPack& pack, const FilePath& page, bool folderExisted) {
+  pack.resetPartMap();  // closes the main file
+  winport::DeleteFileW(page.value().c_str());
+  const FilePath folder = companionFolder(page);
+  if (!folderExisted && vellum::Dir::IsExist(folder)) vellum::Dir(folder, nullptr).deleteDir(true);
+}
+
 // Puts the committed main file in the old one's place.
 bool replaceMainFile(const FilePath& working, const FilePath& page) {
   return winport::DeleteFileW(page.value().c_str()) &&
@@ -164,12 +174,16 @@ int fail(const std::string& message) {
 }
 
 int saveNew(const Options& options, const FilePath& page) {
+  const bool folderExisted = vellum::Dir::IsExist(companionFolder(page));
   std::vector<std::string> keys;
   std::string error;
   {
     HtmlPack pack;
-    if (!pack.createPack(page, 0)) return fail("cannot create " + options.page + " and its folder");
-    if (!writePage(pack, &error)) return fail(error);
+    const bool created = pack.createPack(page, 0);
+    if (!created || !writePage(pack, &error)) {
+      discardNewPage(pack, page, folderExisted);
+      return fail(created ? error : "cannot create " + options.page + " and its folder");
+    }
     keys = supportingKeys(pack, vcore::make_wstring(pack.mainPart()->path()));
   }  // destroying the package closes its files
   std::printf("webpage-save: saved %s as a new page\n", options.page.c_str());
@@ -211,9 +225,8 @@ int saveOver(const Options& options, const FilePath& page) {
   return printPackage(page, keys, &error) ? 0 : fail(error);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Saves the page that the command line names; the exit code.
+int run(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, &options)) {
     std::fputs(kUsage, stderr);
@@ -232,4 +245,16 @@ int main(int argc, char** argv) {
     return saveNew(options, page);
   }
   return saveOver(options, page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
 }

@@ -14,7 +14,7 @@ namespace {
 
 using vcore::vx_wstring;
 using namespace vcore::literals;
-using Names = HtmlNS::FlatMap<vx_wstring, int, HtmlNS::UnitOrder>;
+using Names = HtmlNS::FlatMap<vx_wstring, int, HtmlNS::UnitOrder, HtmlNS::UnitHash>;
 
 std::vector<std::pair<vx_wstring, int>> rowsOf(const Names& names) {
   return {names.begin(), names.end()};
@@ -66,6 +66,33 @@ TEST(FlatMapTest, OrdersAndFindsUnitByUnitWithoutFolding) {
   for (const vx_wstring& absent : {u"COLOR"_vx, u"co"_vx, u"colors"_vx, u"\u7fff"_vx}) {
     EXPECT_EQ(names.find(vcore::vx_wstring_view(absent)), nullptr) << vcore::to_utf8(absent);
   }
+}
+
+// Keys that differ only in their high bits, as namespace keys do, and enough of them that the
+// index grows and its searches wrap round; each way of inserting keeps every row findable.
+TEST(FlatMapTest, FindsEveryKeyAfterEachWayOfInserting) {
+  HtmlNS::FlatMap<unsigned int, unsigned int> ids;
+  std::vector<std::pair<unsigned int, unsigned int>> added;
+  for (unsigned int key = 1; key <= 40; ++key) {
+    ids.tryEmplace(key << 24, key);
+    for (unsigned int low = 1; low <= 25; ++low) added.emplace_back((key << 24) | low, low);
+  }
+  ids.insertAll(added);
+  ids.tryEmplace(0u, 0u);
+  for (unsigned int key = 1; key <= 40; ++key) {
+    const unsigned int* high = ids.find(key << 24);
+    ASSERT_NE(high, nullptr) << key;
+    EXPECT_EQ(*high, key);
+    for (unsigned int low = 1; low <= 25; ++low) {
+      const unsigned int* found = ids.find((key << 24) | low);
+      ASSERT_NE(found, nullptr) << key << "/" << low;
+      EXPECT_EQ(*found, low);
+    }
+    EXPECT_EQ(ids.find((key << 24) | 26), nullptr) << key;
+  }
+  ASSERT_NE(ids.find(0u), nullptr);
+  EXPECT_EQ(ids.find(41u << 24), nullptr);
+  EXPECT_EQ(ids.size(), 40u * 26 + 1);
 }
 
 TEST(FlatMapTest, ClearRemovesEveryRow) {

@@ -195,6 +195,25 @@ TEST_F(PartMapTest, AssignedPartsShareTheirFile) {
   EXPECT_EQ(OpenHandles(), handlesBefore_);
 }
 
+// The first request makes the stream and hands over a reference; later ones, and parts that
+// share the File, get the same stream.
+TEST_F(PartMapTest, APartAndItsSharersHandOutOneStream) {
+  using namespace winport;
+  HtmlPart* a = create("a.png");
+  HtmlPart* b = create("b.png");
+  IStream* stream = b->getStream();
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(b->getStream(), stream);
+  *a = *b;
+  EXPECT_EQ(a->getStream(), stream);
+  ULONG written = 0;
+  EXPECT_EQ(a->getStream()->Write("b", 1, &written), S_OK);
+  stream->Release();
+  pack_->resetPartMap();
+  EXPECT_EQ(OpenHandles(), handlesBefore_);
+  EXPECT_EQ(drive_.read("docs/report.files/b.png"), "b");
+}
+
 TEST_F(PartMapTest, DestroyingThePackageClosesEveryFileAndDeletesNothing) {
   drive_.mkdir("docs/report.files/sub");
   ASSERT_TRUE(WriteThroughStream(create("image001.png"), "png"));

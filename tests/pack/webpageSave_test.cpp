@@ -147,6 +147,7 @@ TEST_F(WebpageSaveTest, AnAbandonedSaveLeavesTheEarlierPage) {
 TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
   drive_.write("blocked", "a file where a directory should be");
   drive_.write("taken/report.files", "a file where the folder goes");
+  drive_.mkdir("partial/report.files/image001.png");
   drive_.write("over/report.htm", "earlier page");
   drive_.write("over/report.files", "a file where the folder goes");
   struct Case {
@@ -160,6 +161,7 @@ TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
       {page() + " --abandon", 1, "--abandon ends a save over an existing page"},
       {drive_.posix("blocked/report.htm").string(), 1, "cannot create the directory"},
       {drive_.posix("taken/report.htm").string(), 1, "cannot create"},
+      {drive_.posix("partial/report.htm").string(), 1, "cannot create the files"},
       {drive_.posix("over/report.htm").string(), 1, "cannot put the new folder in place"},
   };
   for (const Case& c : cases) {
@@ -169,6 +171,9 @@ TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
     EXPECT_EQ(r.out, "") << c.args;
   }
   EXPECT_FALSE(drive_.exists("out/report.htm"));
+  EXPECT_EQ(listing("taken"), (Names{"report.files"})) << "a failed new save leaves no main file";
+  EXPECT_EQ(drive_.read("taken/report.files"), "a file where the folder goes");
+  EXPECT_EQ(listing("partial"), (Names{"report.files"})) << "a folder there before is kept";
   EXPECT_EQ(drive_.read("over/report.htm"), "earlier page");
   EXPECT_EQ(listing("over"), (Names{"report.files", "report.htm"})) << "no working copy is left";
 }

@@ -54,8 +54,12 @@ inline bool AppendRelativePath(const FilePath& parent, const FilePath& child, Fi
   const std::vector<vx_wstring> parentComponents = GetComponents(parent);
   const std::vector<vx_wstring> childComponents = GetComponents(child);
   if (parentComponents.empty() || parentComponents.size() >= childComponents.size()) return false;
+  // The first component is the drive prefix exactly when the path starts with one; a name
+  // spelt like a drive (".\C:") is compared as a name.
+  const bool parentDrive = HasDrivePrefix(parent.value());
+  if (parentDrive != HasDrivePrefix(child.value())) return false;
   std::size_t i = 0;
-  if (HasDrivePrefix(parentComponents[0]) && HasDrivePrefix(childComponents[0])) {
+  if (parentDrive) {
     if (!SameDrivePrefix(parentComponents[0], childComponents[0])) return false;
     i = 1;
   }

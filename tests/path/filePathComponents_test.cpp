@@ -90,6 +90,13 @@ TEST(FilePathComponentsTest, AppendRelativePathAndIsParent) {
       {u"C:", u"C:a", true, u"base\\a", u"a"},
       {u"1:\\a", u"1:\\a\\b", true, u"base\\b", u"b"},
       {u"a", u"a\\..\\b", true, u"base\\..\\b", u"..\\b"},  // lexical: ".." is just a name
+      // A name spelt like a drive (the "C:" of ".\C:") is compared as a name, and never
+      // matches a drive prefix.
+      {u".\\C:", u".\\C:\\x", true, u"base\\x", u"x"},
+      {u".\\C:x", u".\\c:y\\z", false, u"", u""},
+      {u".\\C:x", u"C:\\a", false, u"", u""},
+      {u".\\C:", u"c:\\a", false, u"", u""},
+      {u"C:", u".\\C:\\a", false, u"", u""},
       {u"C:\\a", u"C:\\A\\b", false, u"", u""},
       {u"C:\\a", u"C:/a/b", false, u"", u""},
       {u"D:\\a", u"C:\\a\\b", false, u"", u""},

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,11 +46,12 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
       {"missing\\a", "x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "missing\\x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "bad?name", FALSE, ERROR_INVALID_NAME},
+      {"a.txt", "x.txt\\", FALSE, ERROR_INVALID_NAME},  // a separator after a file's name
       {"dir", "dir\\sub\\inside", FALSE, ERROR_INVALID_PARAMETER},
       {"", "x", FALSE, ERROR_ACCESS_DENIED},
       {"a.txt", "a.txt", TRUE, 0},
       {"a.txt", "c.txt", TRUE, 0},
-      {"dir", "moved", TRUE, 0},
+      {"dir", "moved\\", TRUE, 0},
   };
   drive_.write("a.txt", "a");
   drive_.write("b.txt", "b");
@@ -65,6 +67,7 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   EXPECT_EQ(drive_.read("c.txt"), "a");
   EXPECT_TRUE(drive_.isDir("emptyDir"));
   EXPECT_EQ(drive_.read("moved\\sub\\f.txt"), "f");
+  EXPECT_FALSE(drive_.exists("x.txt"));
 }
 
 TEST_F(MoveFileTest, ReplaceExistingIsNotOffered) {
@@ -150,6 +153,9 @@ class CrossDeviceMoveTest : public MoveFileTest {
 
 TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
   drive_.write("a.txt", "data");
+  const auto written =
+      std::filesystem::last_write_time(drive_.posix("a.txt")) - std::chrono::hours(48);
+  std::filesystem::last_write_time(drive_.posix("a.txt"), written);
   drive_.write("dir\\f.txt", "f");
   struct Case {
     std::string from, to;
@@ -170,6 +176,7 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
   }
   EXPECT_FALSE(drive_.exists("a.txt"));
   EXPECT_EQ(readPosix(other_ / "a.txt"), "data");
+  EXPECT_EQ(std::filesystem::last_write_time(other_ / "a.txt"), written);  // the copy keeps it
   EXPECT_EQ(drive_.read("dir\\f.txt"), "f");
   EXPECT_FALSE(std::filesystem::exists(other_ / "dir"));
 }

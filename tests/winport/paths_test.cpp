@@ -170,6 +170,31 @@ TEST_F(PathTest, PathsWithoutDriveArePosixPaths) {
   std::filesystem::current_path(before);
 }
 
+// The current directory's names are the file system's own: a relative path starts from them
+// as they are, while what the caller typed still follows the Windows rules.
+TEST_F(PathTest, RelativePathsStartFromTheCurrentDirectoryAsNamed) {
+  struct Case {
+    std::string cwd;  // below the drive's directory
+    std::string win;
+    DWORD error;  // ERROR_SUCCESS when the file at cwd/f.txt is found
+  } cases[] = {
+      {"dot.", "f.txt", ERROR_SUCCESS},
+      {"space ", "f.txt", ERROR_SUCCESS},
+      {"a:b", "f.txt", ERROR_SUCCESS},
+      {"a:b", "..\\a:b\\f.txt", ERROR_INVALID_NAME},  // typed by the caller
+      {"q?", ".\\f.txt", ERROR_SUCCESS},
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    drive_.write(c.cwd + "/f.txt", "x");
+    std::filesystem::current_path(drive_.posix(c.cwd));
+    const DWORD attributes = GetFileAttributesW(W(c.win).c_str());
+    const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    std::filesystem::current_path(before);
+    EXPECT_EQ(error, c.error) << "'" << c.cwd << "' " << c.win;
+  }
+}
+
 TEST_F(PathTest, DriveTableMapsReplacesAndForgets) {
   vellum_test::TempDrive other('Q');
   other.write("q.txt", "x");

@@ -51,16 +51,13 @@ bool Dir::createDirImpl(const FilePath& path, bool* created) {
 bool Dir::deleteDir(bool recursive) { return removePath(path_, recursive); }
 
 bool Dir::moveDir(const FilePath& dest) {
-  FilePath copy = dest;
-  return moveDir(std::move(copy));
-}
-
-bool Dir::moveDir(FilePath&& dest) {
   if (dest.empty() || !isSystemPath(dest.value()) || !IsExist(path_)) return false;
+  // Copied first: once the directory has moved, nothing may fail for want of memory.
+  FilePath moved = dest;
   if (!winport::MoveFileExW(path_.value().c_str(), dest.value().c_str(), MOVEFILE_COPY_ALLOWED)) {
     return false;
   }
-  path_ = std::move(dest);
+  path_ = std::move(moved);
   return true;
 }
 

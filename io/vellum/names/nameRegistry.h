@@ -5,6 +5,10 @@
 
 #include <htmlwriter/xmlName2ID.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include <vcore/vx_wstring.h>
 
 #include "names/flatMap.h"
@@ -21,15 +25,36 @@ struct UnitOrder {
   }
 };
 
+// A hash of the units of strings and views alike, agreeing with their equality. Reads four
+// units at a time, so that long namespace URIs hash quickly.
+struct UnitHash {
+  std::size_t operator()(vcore::vx_wstring_view units) const noexcept {
+    constexpr std::uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ units.size();
+    const unsigned short* at = units.data();
+    std::size_t left = units.size();
+    for (; left >= 4; left -= 4, at += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      h = (h ^ word) * kMultiplier;
+      h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, at, left * sizeof *at);
+    h = (h ^ tail) * kMultiplier;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
 class NameRegistry {
  public:
   using XmlNameStr = XmlName2ID::XmlNameStr;
   // Local name to identifier, in one namespace.
-  using LocalNames = FlatMap<vcore::vx_wstring, unsigned int, UnitOrder>;
+  using LocalNames = FlatMap<vcore::vx_wstring, unsigned int, UnitOrder, UnitHash>;
   // Identifier to name, in one namespace key.
   using NamesById = FlatMap<unsigned int, XmlNameStr>;
   // Namespace URI to its local names; the URIs and names are the map's own copies.
-  using ForwardMap = FlatMap<vcore::vx_wstring, LocalNames, UnitOrder>;
+  using ForwardMap = FlatMap<vcore::vx_wstring, LocalNames, UnitOrder, UnitHash>;
   // Namespace key to its identifiers.
   using InverseMap = FlatMap<unsigned int, NamesById>;
 

@@ -3,7 +3,6 @@
 #include <htmlwriter/htmlPack.h>
 
 #include <string>
-#include <utility>
 
 #include <winport/crt.h>
 
@@ -28,6 +27,13 @@ FilePath freeSibling(const FilePath& path) {
   }
 }
 
+// Moves the folder set aside at `aside` back to `target`, unless the set-aside never happened or
+// something has taken its place; should even this fail, the old files stay under `aside`.
+void putBack(const FilePath& aside, const FilePath& target) {
+  if (Dir::IsExist(target) || !Dir::IsExist(aside)) return;
+  Dir(aside, nullptr).moveDir(target);
+}
+
 }  // namespace
 
 bool HtmlPack::endHandleOverrideSave(bool commit) {
@@ -45,18 +51,21 @@ bool HtmlPack::endHandleOverrideSave(bool commit) {
 }
 
 // The old folder is removed only once the written one stands in its place, so that a failed
-// move leaves the document its old supporting files. Every path the moves need is made before
-// the first of them: once the old folder is set aside, nothing may fail for want of memory
-// until the written folder stands in its place or the old one is back.
+// move, or one cut short by exhausted memory, leaves the document its old supporting files.
 bool HtmlPack::replaceFolder(const FilePath& target) {
-  FilePath aside = freeSibling(target);
-  FilePath intoPlace = target;
-  FilePath back = target;
+  const FilePath aside = freeSibling(target);
   Dir old(target, nullptr);  // the folder exists: nothing is created
-  if (!old.moveDir(std::move(aside))) return false;
-  resetPartMap();
-  if (!packDir_.moveDir(std::move(intoPlace))) {
-    old.moveDir(std::move(back));  // should even this fail, the old files stay under the other name
+  bool inPlace = false;
+  try {
+    if (!old.moveDir(aside)) return false;
+    resetPartMap();
+    inPlace = packDir_.moveDir(target);
+  } catch (...) {
+    putBack(aside, target);
+    throw;
+  }
+  if (!inPlace) {
+    putBack(aside, target);
     return false;
   }
   old.deleteDir(true);

@@ -26,12 +26,12 @@ void WalkComponents(vcore::vx_wstring_view value, Visit&& visit) {
   if (value.empty()) return;
   vcore::vx_wstring_view current = value;
   for (;;) {
-    const std::size_t parent = DirNameLength(current);
+    const NameSplit names = SplitNames(current);
+    const std::size_t parent = names.dirNameLength;
     const bool isOwnDirName =
         parent == current.size() || (parent == 0 && current.size() == 1 && current[0] == '.');
     if (isOwnDirName) break;
-    const vcore::vx_wstring_view base = BaseNameOf(current);
-    if (!AllSeparators(base)) visit(base);
+    if (!AllSeparators(names.baseName)) visit(names.baseName);
     if (parent == 0) return;
     current = current.substr(0, parent);
   }

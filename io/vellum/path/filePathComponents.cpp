@@ -2,6 +2,7 @@
 #include <htmlwriter/filePath.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -17,27 +18,66 @@ namespace {
 using View = vcore::vx_wstring_view;
 using path_internal::DrivePrefixLength;
 
-// The components of `value` from the first to the last, as views into it.
-std::vector<View> ComponentViews(View value) {
-  std::vector<View> components;
-  path_internal::WalkComponents(value, [&](View component) { components.push_back(component); });
-  std::reverse(components.begin(), components.end());
-  return components;
-}
+// The components of a value from the first to the last, as views into it; up to kInline of
+// them are held without allocating.
+class ComponentList {
+ public:
+  explicit ComponentList(View value) {
+    path_internal::WalkComponents(value, [&](View component) { push(component); });
+    std::reverse(data(), data() + size_);
+  }
+  ComponentList(const ComponentList&) = delete;
+  ComponentList& operator=(const ComponentList&) = delete;
+
+  std::size_t size() const { return size_; }
+  View operator[](std::size_t i) const { return data()[i]; }
+
+ private:
+  static constexpr std::size_t kInline = 32;
+
+  void push(View component) {
+    if (size_ < kInline) {
+      inline_[size_++] = component;
+      return;
+    }
+    if (size_ == kInline) spilled_.assign(inline_.begin(), inline_.end());
+    spilled_.push_back(component);
+    ++size_;
+  }
+  View* data() { return size_ > kInline ? spilled_.data() : inline_.data(); }
+  const View* data() const { return size_ > kInline ? spilled_.data() : inline_.data(); }
+
+  std::array<View, kInline> inline_;
+  std::vector<View> spilled_;
+  std::size_t size_ = 0;
+};
+
+// A path's components, and whether the first is its drive prefix. A name can look like one
+// (the "C:" of ".\C:"), so that is read from the value, not from the component.
+struct Components {
+  explicit Components(View value) : views(value), startsWithDrive(DrivePrefixLength(value) != 0) {}
+
+  ComponentList views;
+  bool startsWithDrive;
+};
 
 // The index of the first child component that is not matched by the parent's, or
-// kNoPosition when the child does not lie strictly below the parent.
-std::size_t FirstComponentBelow(const std::vector<View>& parent, const std::vector<View>& child) {
-  if (parent.empty() || parent.size() >= child.size()) return path_internal::kNoPosition;
+// kNoPosition when the child does not lie strictly below the parent. A drive prefix matches
+// only a drive prefix, its letter in either case; every other component matches exactly.
+std::size_t FirstComponentBelow(const Components& parent, const Components& child) {
+  if (parent.views.size() == 0 || parent.views.size() >= child.views.size() ||
+      parent.startsWithDrive != child.startsWithDrive) {
+    return path_internal::kNoPosition;
+  }
   std::size_t i = 0;
-  if (DrivePrefixLength(parent[0]) != 0 && DrivePrefixLength(child[0]) != 0) {
-    if (!path_internal::SameDriveLetter(parent[0][0], child[0][0])) {
+  if (parent.startsWithDrive) {
+    if (!path_internal::SameDriveLetter(parent.views[0][0], child.views[0][0])) {
       return path_internal::kNoPosition;
     }
     i = 1;
   }
-  for (; i < parent.size(); ++i) {
-    if (parent[i] != child[i]) return path_internal::kNoPosition;
+  for (; i < parent.views.size(); ++i) {
+    if (parent.views[i] != child.views[i]) return path_internal::kNoPosition;
   }
   return i;
 }
@@ -46,29 +86,35 @@ std::size_t FirstComponentBelow(const std::vector<View>& parent, const std::vect
 
 void FilePath::GetComponents(std::vector<vcore::vx_wstring>* components) const {
   if (components == nullptr) return;
-  components->clear();
-  const std::vector<View> views = ComponentViews(value_);
-  components->reserve(views.size());
-  for (View component : views) {
-    components->emplace_back(component.data(), component.size());
+  // The strings the vector holds are reused, so that a vector kept from call to call needs no
+  // new memory. No partial list: a failed call leaves the vector empty.
+  try {
+    const ComponentList views(value_);
+    components->resize(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      (*components)[i].assign(views[i].data(), views[i].size());
+    }
+  } catch (...) {
+    components->clear();
+    throw;
   }
 }
 
 bool FilePath::AppendRelativePath(const FilePath& child, FilePath* path) const {
-  const std::vector<View> childComponents = ComponentViews(child.value_);
-  const std::size_t below = FirstComponentBelow(ComponentViews(value_), childComponents);
+  const Components childComponents(child.value_);
+  const std::size_t below = FirstComponentBelow(Components(value_), childComponents);
   if (below == path_internal::kNoPosition) return false;
   if (path == nullptr) return true;
 
   std::size_t extra = 0;
-  for (std::size_t i = below; i < childComponents.size(); ++i) {
-    extra += childComponents[i].size() + 1;
+  for (std::size_t i = below; i < childComponents.views.size(); ++i) {
+    extra += childComponents.views[i].size() + 1;
   }
   vcore::vx_wstring extended;
   extended.reserve(path->value_.size() + extra);
   extended.assign(path->value_);
-  for (std::size_t i = below; i < childComponents.size(); ++i) {
-    path_internal::AppendComponent(extended, childComponents[i]);
+  for (std::size_t i = below; i < childComponents.views.size(); ++i) {
+    path_internal::AppendComponent(extended, childComponents.views[i]);
   }
   path->value_.swap(extended);
   path->valueOriginal_.clear();

@@ -4,9 +4,12 @@
 #ifndef VELLUM_PATH_NAMERULES_H
 #define VELLUM_PATH_NAMERULES_H
 
+#include <algorithm>
 #include <cstddef>
 
 #include <vcore/vx_wstring.h>
+
+#include "path/drivePrefix.h"
 
 namespace vellum {
 namespace path_internal {
@@ -16,21 +19,74 @@ constexpr std::size_t kNoPosition = vcore::vx_wstring_view::npos;
 // The backslash or the slash.
 inline bool IsSeparatorUnit(unsigned short unit) { return unit == '\\' || unit == '/'; }
 
+// The rules that the component walk applies once per component are inline, so that a walk over
+// a deep path is one loop rather than a chain of calls.
+
 // True when every unit is a separator (so also for the empty view).
-bool AllSeparators(vcore::vx_wstring_view units);
+inline bool AllSeparators(vcore::vx_wstring_view units) {
+  return std::all_of(units.begin(), units.end(), IsSeparatorUnit);
+}
+
+// The index of the last separator in `units`, or kNoPosition. Scans back from the end only as
+// far as that separator.
+inline std::size_t LastSeparator(vcore::vx_wstring_view units) {
+  for (std::size_t i = units.size(); i > 0; --i) {
+    if (IsSeparatorUnit(units[i - 1])) return i - 1;
+  }
+  return kNoPosition;
+}
 
 // The length that remains once trailing separators are stripped: the first unit after a drive
 // prefix always stays, exactly two separators after it both stay (\\, C:\\), and three or more
 // leave one.
-std::size_t StrippedLength(vcore::vx_wstring_view value);
+inline std::size_t StrippedLength(vcore::vx_wstring_view value) {
+  const std::size_t start = DrivePrefixLength(value) + 1;
+  if (value.size() == start + 1 && IsSeparatorUnit(value[start - 1]) &&
+      IsSeparatorUnit(value[start])) {
+    return value.size();
+  }
+  std::size_t length = value.size();
+  while (length > start && IsSeparatorUnit(value[length - 1])) --length;
+  return length;
+}
 
-// The length of the directory name of `value`, 0 when that name is "." (a value without
-// directory part). Never more than the length of `value`.
-std::size_t DirNameLength(vcore::vx_wstring_view value);
+// The directory name and the base name of a value, found together.
+struct NameSplit {
+  // The length of the directory name, 0 when that name is "." (a value without directory
+  // part). Never more than the length of the value.
+  std::size_t dirNameLength;
+  // The last component after stripping, a kept root whole, empty for an empty value or a bare
+  // drive prefix.
+  vcore::vx_wstring_view baseName;
+};
 
-// The base name of `value`: its last component after stripping, a kept root whole, empty for
-// an empty value or a bare drive prefix.
-vcore::vx_wstring_view BaseNameOf(vcore::vx_wstring_view value);
+// Both names of `value`, with one look at its trailing separators and its last separator.
+inline NameSplit SplitNames(vcore::vx_wstring_view value) {
+  const vcore::vx_wstring_view stripped = value.substr(0, StrippedLength(value));
+  const std::size_t drive = DrivePrefixLength(stripped);
+  const std::size_t last = LastSeparator(stripped);
+
+  // A drive prefix holds no separator, so `last` also places the base name after it.
+  vcore::vx_wstring_view base = stripped.substr(drive);
+  if (last != kNoPosition && last + 1 != stripped.size()) base = stripped.substr(last + 1);
+
+  std::size_t cut = last;
+  if (last == kNoPosition) {
+    cut = drive;
+  } else if (last == drive) {
+    cut = drive + 1;
+  } else if (last == drive + 1 && IsSeparatorUnit(stripped[drive])) {
+    cut = drive + 2;
+  }
+  return {StrippedLength(stripped.substr(0, cut)), base};
+}
+
+inline std::size_t DirNameLength(vcore::vx_wstring_view value) {
+  return SplitNames(value).dirNameLength;
+}
+inline vcore::vx_wstring_view BaseNameOf(vcore::vx_wstring_view value) {
+  return SplitNames(value).baseName;
+}
 
 // The index of the full stop that starts the extension of `name`, or kNoPosition when it has
 // none ("." and ".." have none).

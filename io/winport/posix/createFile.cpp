@@ -54,8 +54,9 @@ bool isDirectory(const std::string& posix) {
   return sys::stat(posix.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A directory, or a FIFO without a reader or a socket (ENXIO): none of them opens as a file.
 DWORD openError(const WinPath& path, int error) {
-  return error == EISDIR ? ERROR_ACCESS_DENIED : pathError(path, error);
+  return error == EISDIR || error == ENXIO ? ERROR_ACCESS_DENIED : pathError(path, error);
 }
 
 // Opens or creates the file as the disposition says. Whether it existed is decided by the

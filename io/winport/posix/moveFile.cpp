@@ -44,7 +44,7 @@ DWORD copyData(int from, int to) {
   }
 }
 
-// Copies the file `from` to the new file `to` (its data, mode and kept attributes), then
+// Copies the file `from` to the new file `to` (its data, mode, times and kept attributes), then
 // removes `from`; a copy that fails leaves no trace at `to`.
 DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info) {
   Descriptor source(sys::open(from.posix.c_str(), O_RDONLY | O_NOFOLLOW));
@@ -55,7 +55,9 @@ DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info
   DWORD error = copyData(source.get(), target.get());
   if (!error) {
     storeAttributes(target.get(), storedAttributes(source.get()));
-    if (sys::fchmod(target.get(), mode) != 0 || sys::fsync(target.get()) != 0) {
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (sys::fchmod(target.get(), mode) != 0 || sys::futimens(target.get(), times) != 0 ||
+        sys::fsync(target.get()) != 0) {
       error = win32ErrorFromErrno(errno);
     }
   }
@@ -96,7 +98,7 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   struct stat info;
   if (sys::lstat(from.posix.c_str(), &info) != 0) return pathError(from, errno);
   const bool directory = S_ISDIR(info.st_mode);
-  if (from.trailingSeparator && !directory) return ERROR_INVALID_NAME;
+  if ((from.trailingSeparator || to.trailingSeparator) && !directory) return ERROR_INVALID_NAME;
   if (from.posix == to.posix) return ERROR_SUCCESS;
   if (to.isRoot) return ERROR_ALREADY_EXISTS;
   if (directory && isBelow(to.posix, from.posix)) return ERROR_INVALID_PARAMETER;

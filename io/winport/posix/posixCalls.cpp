@@ -107,6 +107,11 @@ int fchmod(int fd, mode_t mode) {
   return ::fchmod(fd, mode);
 }
 
+int futimens(int fd, const struct timespec times[2]) {
+  count();
+  return ::futimens(fd, times);
+}
+
 int mkdir(const char* path, mode_t mode) {
   count();
   return ::mkdir(path, mode);

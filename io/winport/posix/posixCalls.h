@@ -30,6 +30,7 @@ int fstatat(int dirFd, const char* name, struct stat* info, int flags);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int fchmod(int fd, mode_t mode);
+int futimens(int fd, const struct timespec times[2]);
 int mkdir(const char* path, mode_t mode);
 int rmdir(const char* path);
 int unlink(const char* path);

@@ -4,6 +4,8 @@
 
 #include <vcore/vx_wstring.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "drives.h"
@@ -55,8 +57,9 @@ UnitsView trimComponent(UnitsView piece, bool last) {
 }
 
 // Applies the separators, ".", ".." and trailing-dot rules of `rest` to `components`; ".."
-// never removes more than `components` holds, so it stops at the root.
-void appendComponents(UnitsView rest, std::vector<Units>* components, bool* trailing) {
+// never removes more than `components` holds, so it stops at the root. Returns how many of the
+// components held before were never removed.
+std::size_t appendComponents(UnitsView rest, std::vector<Units>* components, bool* trailing) {
   std::vector<UnitsView> pieces;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= rest.size(); ++i) {
@@ -66,19 +69,24 @@ void appendComponents(UnitsView rest, std::vector<Units>* components, bool* trai
     }
   }
   *trailing = !rest.empty() && isSeparator(rest.back());
+  std::size_t untouched = components->size();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (isDot(pieces[i])) continue;
     if (isDotDot(pieces[i])) {
       if (!components->empty()) components->pop_back();
+      untouched = std::min(untouched, components->size());
       continue;
     }
     const UnitsView name = trimComponent(pieces[i], i + 1 == pieces.size() && !*trailing);
     if (!name.empty()) components->emplace_back(name);
   }
+  return untouched;
 }
 
-DWORD checkComponents(const std::vector<Units>& components) {
-  for (const Units& c : components) {
+// Checks the components from `first` on; those before it are names the file system gave.
+DWORD checkComponents(const std::vector<Units>& components, std::size_t first) {
+  for (std::size_t i = first; i < components.size(); ++i) {
+    const Units& c = components[i];
     if (c.size() > kMaxComponent) return ERROR_INVALID_NAME;
     for (unsigned short unit : c) {
       if (isForbidden(unit)) return ERROR_INVALID_NAME;
@@ -103,12 +111,18 @@ std::string joinPosix(const std::string& root, const std::vector<Units>& compone
   return out;
 }
 
-// The current directory's components, as if they had been written before a relative path.
+// The current directory's names, as they stand: they are the file system's own, so the rules
+// for what a caller typed (trailing dots, "..") do not apply to them.
 DWORD currentDirectory(std::vector<Units>* components) {
   const std::string cwd = sys::getcwd();
   if (cwd.empty()) return win32ErrorFromErrno(errno);
-  bool trailing = false;
-  appendComponents(vcore::from_utf8(cwd), components, &trailing);
+  std::size_t start = 0;
+  for (std::size_t slash = 0; slash != std::string::npos; start = slash + 1) {
+    slash = cwd.find('/', start);
+    const std::string_view name(cwd.data() + start,
+                                (slash == std::string::npos ? cwd.size() : slash) - start);
+    if (!name.empty()) components->push_back(vcore::from_utf8(name));
+  }
   return ERROR_SUCCESS;
 }
 
@@ -137,15 +151,18 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
     if (DWORD error = currentDirectory(&components)) return error;
   }
 
+  const std::size_t fromCurrentDirectory = components.size();
   bool trailing = false;
-  appendComponents(rest, &components, &trailing);
+  const std::size_t untouched = appendComponents(rest, &components, &trailing);
   trailing = trailing && !components.empty();
 
   const std::size_t limit = use == PathUse::kFile ? kMaxFilePath : kMaxNewDirectoryPath;
   if (windowsLength(prefix, components, trailing) > limit) {
     return use == PathUse::kFile ? ERROR_PATH_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE;
   }
-  if (DWORD error = checkComponents(components)) return error;
+  if (DWORD error = checkComponents(components, std::min(fromCurrentDirectory, untouched))) {
+    return error;
+  }
 
   out->posix = joinPosix(root, components);
   out->trailingSeparator = trailing;

@@ -34,11 +34,9 @@ class VELLUM_API Dir {
   // Removes the directory: alone when it is empty, or with everything below it when
   // `recursive`; silently and permanently. The path stays.
   bool deleteDir(bool recursive);
-  // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
+  // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`. An
+  // allocation failure propagates before anything has moved.
   bool moveDir(const FilePath& dest);
-  // The same, taking `dest` over instead of copying it (left as it was on failure): this one
-  // allocates nothing, so it cannot fail for want of memory once the directory has moved.
-  bool moveDir(FilePath&& dest);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
   // failed; null for an absolute `rel`, with no out-parameter written. Exhausted memory raises

@@ -86,9 +86,10 @@ class VELLUM_API HtmlPack {
   // false when there was nothing to do (no final name, names equal without regard to case, no
   // written folder) or it failed. A commit sets an old folder under the final name aside and
   // removes it only once the written folder stands in its place: when the old folder cannot be
-  // set aside, nothing is closed or moved; when the written folder cannot be moved, the old one
-  // is put back. The parts are destroyed (their files closed) just before the written folder is
-  // moved or deleted; a call that stops earlier leaves them usable.
+  // set aside, nothing is closed or moved; when the written folder cannot be moved, or memory
+  // runs out before it stands in place, the old one is put back. The parts are destroyed (their
+  // files closed) just before the written folder is moved or deleted; a call that stops earlier
+  // leaves them usable.
   bool endHandleOverrideSave(bool commit);
 
  private:

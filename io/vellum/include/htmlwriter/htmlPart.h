@@ -22,8 +22,10 @@ class VELLUM_API HtmlPart {
   // Takes a share of other's File before dropping the previous one, then copies the path.
   HtmlPart& operator=(const HtmlPart& other);
 
-  // The File's stream (File::stream()): the same pointer on every call; null for a part
-  // without a File.
+  // The File's stream (File::stream()), the same pointer on every call: a host stream attached
+  // to the File is lent; otherwise the first call makes a VXStream over the File's handle and
+  // hands the caller a reference to release, and later calls lend it. Null for a part without
+  // a File.
   IStream* getStream();
   // The part's key, zero-terminated; never null, valid until the path changes or the part goes.
   const unsigned short* path() const;

@@ -1,0 +1,179 @@
+// VXStream's reads, writes and copy beside raw read and write calls on a descriptor of the same
+// kind: a regular file on the same drive.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <htmlwriter/file.h>
+#include <htmlwriter/platformFile.h>
+#include <winport/com.h>
+
+#include "benchDrive.h"
+#include "benchmarks.h"
+#include "rows.h"
+#include "timedCall.h"
+
+namespace vellum_bench {
+
+namespace {
+
+using namespace winport;
+
+constexpr unsigned long kChunk = 4096;
+// Writes and reads go round a region of this size, so the file stays in the page cache.
+constexpr unsigned long kRegion = 1 << 20;
+constexpr unsigned long kCopyBytes = 16 << 20;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "vellum_bench: %s\n", what);
+  std::abort();
+}
+
+// A file opened both ways: through vellum::File and its stream, and as a plain descriptor.
+// The two are different files of the same size in the same directory.
+class StreamFile {
+ public:
+  StreamFile(std::shared_ptr<BenchDrive> drive, const std::string& name, unsigned long size)
+      : drive_(std::move(drive)),
+        file_(vellum::FilePath(drive_->win("stream\\" + name + ".ours"), {}),
+              vellum::kPlatformFileCreateAlways | vellum::kPlatformFileRead |
+                  vellum::kPlatformFileWrite,
+              nullptr, nullptr),
+        stream_(file_.stream()),
+        fd_(::open(drive_->posix("stream/" + name + ".raw").c_str(), O_RDWR | O_CREAT | O_TRUNC,
+                   0666)) {
+    if (stream_ == nullptr || fd_ < 0) fail("cannot open the stream files");
+    const std::vector<char> bytes(size, 'x');
+    ULONG written = 0;
+    if (stream_->Write(bytes.data(), size, &written) != S_OK ||
+        ::write(fd_, bytes.data(), size) != static_cast<ssize_t>(size)) {
+      fail("cannot fill the stream files");
+    }
+  }
+  ~StreamFile() {
+    stream_->Release();
+    ::close(fd_);
+  }
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+
+  IStream* stream() const { return stream_; }
+  int fd() const { return fd_; }
+
+ private:
+  std::shared_ptr<BenchDrive> drive_;  // outlives the files
+  vellum::File file_;
+  IStream* stream_;
+  int fd_;
+};
+
+void rewind(IStream* stream) {
+  LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+}
+
+// Registers "stream/<operation>/ours" and "stream/<operation>/raw" and their row.
+template <typename Ours, typename Raw>
+void compareStream(const std::string& operation, const std::string& rawCall, double allocations,
+                   Ours ours, Raw raw) {
+  const std::string base = "stream/" + operation;
+  registerTimedCall(base + "/ours", ours);
+  registerTimedCall(base + "/raw", raw);
+  addComparison(
+      {operation + " vs " + rawCall, base + "/ours", base + "/raw", Goal{1.05, 0, allocations}});
+}
+
+// One transfer of `chunk` bytes per call, starting again at the file's start once the region
+// is done; both sides rewind at the same calls.
+void registerTransfers(const std::shared_ptr<BenchDrive>& drive, unsigned long chunk) {
+  const std::string size = std::to_string(chunk / 1024) + " KiB";
+  const auto file = std::make_shared<StreamFile>(drive, "transfer" + size, kRegion);
+  const auto buffer = std::make_shared<std::vector<char>>(chunk, 'y');
+  compareStream(
+      "Write of " + size, "write", 0,
+      [file, buffer, chunk, at = kRegion]() mutable {
+        if (at + chunk > kRegion) {
+          rewind(file->stream());
+          at = 0;
+        }
+        ULONG written = 0;
+        file->stream()->Write(buffer->data(), chunk, &written);
+        at += chunk;
+        return written;
+      },
+      [file, buffer, chunk, at = kRegion]() mutable {
+        if (at + chunk > kRegion) {
+          ::lseek(file->fd(), 0, SEEK_SET);
+          at = 0;
+        }
+        at += chunk;
+        return ::write(file->fd(), buffer->data(), chunk);
+      });
+  compareStream(
+      "Read of " + size, "read", 0,
+      [file, buffer, chunk, at = kRegion]() mutable {
+        if (at + chunk > kRegion) {
+          rewind(file->stream());
+          at = 0;
+        }
+        ULONG read = 0;
+        file->stream()->Read(buffer->data(), chunk, &read);
+        at += chunk;
+        return read;
+      },
+      [file, buffer, chunk, at = kRegion]() mutable {
+        if (at + chunk > kRegion) {
+          ::lseek(file->fd(), 0, SEEK_SET);
+          at = 0;
+        }
+        at += chunk;
+        return ::read(file->fd(), buffer->data(), chunk);
+      });
+}
+
+void registerCopy(const std::shared_ptr<BenchDrive>& drive) {
+  const auto source = std::make_shared<StreamFile>(drive, "copy-source", kCopyBytes);
+  const auto target = std::make_shared<StreamFile>(drive, "copy-target", kCopyBytes);
+  // CopyTo allocates its one buffer per call.
+  compareStream(
+      "CopyTo of 16 MiB", "a 4 KiB read/write loop", 1,
+      [source, target] {
+        rewind(source->stream());
+        rewind(target->stream());
+        ULARGE_INTEGER count{};
+        count.QuadPart = kCopyBytes;
+        ULARGE_INTEGER read{};
+        source->stream()->CopyTo(target->stream(), count, &read, nullptr);
+        return read.QuadPart;
+      },
+      [source, target] {
+        ::lseek(source->fd(), 0, SEEK_SET);
+        ::lseek(target->fd(), 0, SEEK_SET);
+        char buffer[kChunk];
+        unsigned long copied = 0;
+        while (copied < kCopyBytes) {
+          const ssize_t read = ::read(source->fd(), buffer, kChunk);
+          if (read <= 0 || ::write(target->fd(), buffer, read) != read) break;
+          copied += static_cast<unsigned long>(read);
+        }
+        return copied;
+      });
+}
+
+}  // namespace
+
+void registerStreamBenchmarks() {
+  const auto drive = std::make_shared<BenchDrive>('S');
+  std::filesystem::create_directory(drive->posix("stream"));
+  registerTransfers(drive, kChunk);
+  registerTransfers(drive, 64 * 1024);
+  registerCopy(drive);
+}
+
+}  // namespace vellum_bench

@@ -1,0 +1,169 @@
+// The package when memory runs short, seen through replaced global allocation functions: while
+// the probe is armed, one chosen allocation fails and the ones after it succeed again. Each test
+// walks the failing allocation through every allocation that its calls make.
+#include <htmlwriter/htmlPack.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <set>
+#include <string>
+
+#include "packTestSupport.h"
+#include "support/tempDrive.h"
+
+namespace {
+
+struct Probe {
+  bool armed = false;
+  long allocations = 0;
+  long failing = -1;  // the number of the allocation that fails
+};
+
+Probe probe;
+
+// Arms the probe for its lifetime, with allocation `failing` (0: the first) refused.
+class Armed {
+ public:
+  explicit Armed(long failing) { probe = {true, 0, failing}; }
+  ~Armed() { probe.armed = false; }
+  Armed(const Armed&) = delete;
+  Armed& operator=(const Armed&) = delete;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (probe.armed && probe.allocations++ == probe.failing) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vellum_test {
+namespace {
+
+using vellum::HtmlPack;
+using Names = std::set<std::string>;
+
+// The names in a folder; none for a folder that is not there.
+Names listing(const TempDrive& drive, const std::string& rel) {
+  Names names;
+  if (!drive.isDir(rel)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(drive.posix(rel))) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Whichever allocation fails, the failure reaches the caller, and once the package is gone no
+// file is left open and the host's stream holds only its own reference.
+TEST(PackAllocationTest, MakingPartsLeaksNothing) {
+  struct Case {
+    const char* name;
+    void (*build)(HtmlPack& pack, CountingStream& stream);
+  } cases[] = {
+      {"from a path, a part twice under one key",
+       [](HtmlPack& pack, CountingStream&) {
+         pack.createPack(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
+         pack.createPart(P("image001.png"));
+         pack.createPart(P("image001.png"));
+       }},
+      {"over a stream twice, then from a path",
+       [](HtmlPack& pack, CountingStream& stream) {
+         pack.createPack(&stream, P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
+         pack.createPart(P("image001.png"));
+         pack.createPack(&stream, P("T:\\docs\\x2.htm"), 0);
+         pack.createPack(P("T:\\docs\\x3.htm"), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    long failing = 0;
+    for (;; ++failing) {
+      TempDrive drive;
+      drive.mkdir("docs");
+      const std::size_t handles = OpenHandles();
+      CountingStream stream;
+      bool failed = false;
+      {
+        HtmlPack pack;
+        Armed armed(failing);
+        try {
+          c.build(pack, stream);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+      }
+      ASSERT_EQ(OpenHandles(), handles) << c.name << ", allocation " << failing << " failing";
+      ASSERT_EQ(stream.refs(), 1u) << c.name << ", allocation " << failing << " failing";
+      if (!failed) break;
+    }
+    EXPECT_GT(failing, 0) << c.name;
+  }
+}
+
+// Whichever allocation fails, the folder under the final name holds either the old files or the
+// new ones, and new files that are not there are still in the written folder.
+TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
+  const Names oldFiles{"old.png", "stale.css"}, newFiles{"filelist.xml", "image001.png"};
+  struct Case {
+    const char* name;
+    bool oldFolder;
+    bool commit;
+  } cases[] = {
+      {"commit over an old folder", true, true},
+      {"commit without an old folder", false, true},
+      {"abandon", true, false},
+  };
+  for (const Case& c : cases) {
+    long failing = 0;
+    for (;; ++failing) {
+      SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(failing) + " failing");
+      TempDrive drive;
+      drive.mkdir("docs");
+      if (c.oldFolder) {
+        drive.write("docs/report.files/old.png", "old png");
+        drive.write("docs/report.files/stale.css", "old css");
+      }
+      const std::size_t handles = OpenHandles();
+      bool failed = false;
+      {
+        HtmlPack pack(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
+        ASSERT_TRUE(WriteThroughStream(pack.createPart(P("image001.png")), "new png"));
+        ASSERT_TRUE(WriteThroughStream(pack.createPart(P("filelist.xml")), "new list"));
+        Armed armed(failing);
+        try {
+          pack.endHandleOverrideSave(c.commit);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+      }
+      ASSERT_EQ(OpenHandles(), handles);
+      const Names final = listing(drive, "docs/report.files");
+      if (final == newFiles) {
+        ASSERT_EQ(drive.read("docs/report.files/image001.png"), "new png");
+      } else {
+        ASSERT_EQ(final, c.oldFolder ? oldFiles : Names{});
+        if (c.oldFolder) {
+          ASSERT_EQ(drive.read("docs/report.files/old.png"), "old png");
+        }
+        if (c.commit) {
+          ASSERT_EQ(listing(drive, "docs/x1.files"), newFiles);
+        }
+      }
+      if (!failed) {
+        EXPECT_EQ(final, c.commit ? newFiles : oldFiles) << "the call that ran through";
+        break;
+      }
+    }
+    EXPECT_GT(failing, 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vellum_test

@@ -1,0 +1,102 @@
+// What the operations that change a caller's object leave behind when memory runs out, seen
+// through a replaced global operator new that refuses every allocation from a chosen one on.
+#include <htmlwriter/filePath.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "pathTestSupport.h"
+
+namespace {
+
+long allocationsLeft = -1;  // -1: every allocation succeeds
+
+// Refuses allocations once `count` more have succeeded, for its lifetime.
+class FailAfter {
+ public:
+  explicit FailAfter(long count) { allocationsLeft = count; }
+  ~FailAfter() { allocationsLeft = -1; }
+  FailAfter(const FailAfter&) = delete;
+  FailAfter& operator=(const FailAfter&) = delete;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocationsLeft == 0) throw std::bad_alloc();
+  if (allocationsLeft > 0) --allocationsLeft;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using vcore::vx_wstring;
+using vellum::FilePath;
+using vellum_test::P;
+using vellum_test::Show;
+using vellum_test::W;
+
+// Names long enough that each component's copy allocates.
+constexpr std::u16string_view kDeep = u"C:\\first directory\\second directory\\third file.txt";
+
+TEST(FilePathAllocationTest, GetComponentsLeavesTheVectorEmptyOrComplete) {
+  const FilePath path = P(kDeep);
+  std::vector<vx_wstring> expected;
+  path.GetComponents(&expected);
+  for (long allowed = 0;; ++allowed) {
+    std::vector<vx_wstring> components = {W(u"held before the call, long enough to allocate")};
+    components.reserve(8);
+    bool failed = false;
+    {
+      FailAfter refusing(allowed);
+      try {
+        path.GetComponents(&components);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    }
+    if (!failed) {
+      EXPECT_EQ(components, expected);
+      EXPECT_GT(allowed, 0);
+      break;
+    }
+    EXPECT_TRUE(components.empty())
+        << "after " << allowed << " allocations, " << components.size() << " components";
+  }
+}
+
+TEST(FilePathAllocationTest, AppendRelativePathLeavesThePathToExtendUntouched) {
+  const FilePath parent = P(u"C:\\first directory");
+  const FilePath child = P(kDeep);
+  for (long allowed = 0;; ++allowed) {
+    FilePath path = P(u"a base long enough to allocate", u"its own original");
+    bool failed = false;
+    {
+      FailAfter refusing(allowed);
+      try {
+        EXPECT_TRUE(parent.AppendRelativePath(child, &path));
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    }
+    if (!failed) {
+      EXPECT_EQ(path.value(),
+                W(u"a base long enough to allocate\\second directory\\third file.txt"));
+      EXPECT_TRUE(path.valueOriginal().empty());
+      break;
+    }
+    EXPECT_EQ(path.value(), W(u"a base long enough to allocate")) << "after " << allowed;
+    EXPECT_EQ(path.valueOriginal(), W(u"its own original")) << "after " << allowed;
+  }
+}
+
+}  // namespace
