@@ -90,6 +90,31 @@ TEST_F(FileAllocationTest, DirCreationKeepsTheFoldersItMade) {
   EXPECT_GT(n, 1u);
 }
 
+// A move either happens, and the Dir names the new place, or it fails and changes nothing: an
+// allocation failure never reports a move that has been made.
+TEST_F(FileAllocationTest, DirMoveIsWholeOrNotAtAll) {
+  unsigned long n = 1;
+  for (;; ++n) {
+    const std::string from = "from" + std::to_string(n);
+    const std::string to = "moved-to-a-longer-name" + std::to_string(n);
+    drive_.write(from + "/inside.txt", "inside");
+    Dir dir(P("T:\\" + from), nullptr);
+    const FilePath dest = P("T:\\" + to);
+    const long live = liveAllocations();
+    bool moved = false;
+    const FaultRun run = runFailingAllocation(n, [&] { moved = dir.moveDir(dest); });
+    EXPECT_TRUE(run.passedOn()) << "allocation " << n;
+    EXPECT_EQ(liveAllocations() - live, 0) << "allocation " << n;
+    const bool atDest = drive_.exists(to + "/inside.txt");
+    EXPECT_EQ(atDest, !drive_.exists(from)) << "allocation " << n;
+    EXPECT_EQ(vcore::to_utf8(dir.path().value()), "T:\\" + (atDest ? to : from))
+        << "allocation " << n;
+    EXPECT_EQ(moved, atDest) << "allocation " << n;
+    if (!run.fired) break;
+  }
+  EXPECT_GT(n, 1u);
+}
+
 // No exception may leave a COM method: without memory for its buffer, CopyTo answers
 // E_OUTOFMEMORY and copies nothing.
 TEST_F(FileAllocationTest, StreamCopyToWithoutABuffer) {
