@@ -27,6 +27,12 @@ auto position(std::vector<std::pair<HANDLE, OpenFilePtr>>& entries, HANDLE handl
 
 Guard::Guard() : lock_(table().mutex) {}
 
+void reserve(const Guard&) {
+  auto& entries = table().entries;
+  if (entries.size() == entries.capacity())
+    entries.reserve(std::max<std::size_t>(16, 2 * entries.size()));
+}
+
 HANDLE insert(const Guard&, OpenFilePtr file) {
   Table& t = table();
   // Multiples of four, as the system's are; they never reach all bits set.

@@ -22,16 +22,24 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
-// Keeps the recorded paths of open handles current after `from` became `to`.
-void followMove(const handles::Guard& guard, const std::string& from, const std::string& to) {
+// The recorded paths of the open handles that a move of `from` to `to` renames, each with its
+// new value; made before the move, so that keeping them current afterwards allocates nothing.
+using Renames = std::vector<std::pair<std::string*, std::string>>;
+Renames renamesOf(const handles::Guard& guard, const std::string& from, const std::string& to) {
+  Renames renames;
   for (const auto& entry : handles::entries(guard)) {
     std::string& path = entry.second->path;
-    if (path == from || isBelow(path, from)) path = to + path.substr(from.size());
+    if (path == from || isBelow(path, from))
+      renames.emplace_back(&path, to + path.substr(from.size()));
   }
+  return renames;
 }
 
-DWORD copyData(int from, int to) {
-  std::vector<char> buffer(kCopyChunk);
+void apply(Renames& renames) {
+  for (auto& rename : renames) rename.first->swap(rename.second);
+}
+
+DWORD copyData(int from, int to, std::vector<char>& buffer) {
   for (;;) {
     const ssize_t got = sys::read(from, buffer.data(), buffer.size());
     if (got < 0) return win32ErrorFromErrno(errno);
@@ -47,12 +55,13 @@ DWORD copyData(int from, int to) {
 // Copies the file `from` to the new file `to` (its data, mode, times and kept attributes), then
 // removes `from`; a copy that fails leaves no trace at `to`.
 DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info) {
+  std::vector<char> buffer(kCopyChunk);
   Descriptor source(sys::open(from.posix.c_str(), O_RDONLY | O_NOFOLLOW));
   if (!source.valid()) return pathError(from, errno);
   const mode_t mode = info.st_mode & 07777;
   Descriptor target(sys::open(to.posix.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode | S_IWUSR));
   if (!target.valid()) return errno == EEXIST ? ERROR_ALREADY_EXISTS : pathError(to, errno);
-  DWORD error = copyData(source.get(), target.get());
+  DWORD error = copyData(source.get(), target.get(), buffer);
   if (!error) {
     storeAttributes(target.get(), storedAttributes(source.get()));
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
@@ -111,13 +120,14 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     return ERROR_SHARING_VIOLATION;
   }
 
+  Renames renames = renamesOf(guard, from.posix, to.posix);
   int result = sys::renameNoReplace(from.posix.c_str(), to.posix.c_str());
   // A file system (or kernel) without RENAME_NOREPLACE refuses the flag itself.
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
     result = renameWithoutReplacing(from, to, directory);
   }
   if (result == 0) {
-    followMove(guard, from.posix, to.posix);
+    apply(renames);
     return ERROR_SUCCESS;
   }
   if (errno != EXDEV) return renameError(to, errno);

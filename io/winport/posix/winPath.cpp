@@ -141,7 +141,8 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   std::size_t prefix = 1;
   UnitsView rest = path;
   std::vector<Units> components;
-  if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
+  const bool onDrive = path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':';
+  if (onDrive) {
     const std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
     if (!mapped) return ERROR_PATH_NOT_FOUND;
     root = *mapped;
@@ -167,6 +168,7 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   out->posix = joinPosix(root, components);
   out->trailingSeparator = trailing;
   out->isRoot = components.empty();
+  out->driveLength = onDrive ? root.size() : 0;
   return ERROR_SUCCESS;
 }
 
