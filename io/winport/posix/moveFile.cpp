@@ -80,11 +80,16 @@ DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info
 }
 
 // A rename for file systems that refuse RENAME_NOREPLACE: a file through a new link, which
-// cannot replace anything; a directory only after finding its destination free.
+// cannot replace anything (and goes again if the old name cannot); a directory only after
+// finding its destination free.
 int renameWithoutReplacing(const WinPath& from, const WinPath& to, bool directory) {
   if (!directory) {
     if (sys::link(from.posix.c_str(), to.posix.c_str()) != 0) return -1;
-    return sys::unlink(from.posix.c_str());
+    if (sys::unlink(from.posix.c_str()) == 0) return 0;
+    const int error = errno;
+    sys::unlink(to.posix.c_str());
+    errno = error;
+    return -1;
   }
   struct stat info;
   if (sys::lstat(to.posix.c_str(), &info) == 0) {
@@ -104,6 +109,8 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (DWORD error = resolvePath(existing, PathUse::kFile, &from)) return error;
   if (DWORD error = resolvePath(replacement, PathUse::kFile, &to)) return error;
   if (from.isRoot) return ERROR_ACCESS_DENIED;
+  // Held from the look at the source to the move, so no open of this process comes between.
+  handles::Guard guard;
   struct stat info;
   if (sys::lstat(from.posix.c_str(), &info) != 0) return pathError(from, errno);
   const bool directory = S_ISDIR(info.st_mode);
@@ -111,8 +118,6 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (from.posix == to.posix) return ERROR_SUCCESS;
   if (to.isRoot) return ERROR_ALREADY_EXISTS;
   if (directory && isBelow(to.posix, from.posix)) return ERROR_INVALID_PARAMETER;
-
-  handles::Guard guard;
   if (directory) {
     if (currentDirectoryWithin(from.posix)) return ERROR_SHARING_VIOLATION;
     if (holdsOpenFilesBelow(guard, from.posix)) return ERROR_ACCESS_DENIED;

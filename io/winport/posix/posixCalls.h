@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Offsets and sizes are 64-bit values that reach these calls unchanged.
+static_assert(sizeof(off_t) == 8, "winport needs 64-bit file offsets (_FILE_OFFSET_BITS=64)");
+
 namespace winport {
 namespace sys {
 

@@ -3,8 +3,9 @@
 // A Dir holds only its path: copying, assigning or destroying one touches nothing on disk. The
 // constructors that take a path create the directory with its missing ancestors. Relative
 // operations refuse an absolute path before doing anything; their target is path().Append(rel).
-// A value holding a zero unit before its end names no directory: creating it, moving to it and
-// testing it fail without touching anything.
+// A value holding a zero unit before its end, or longer than any path the system takes (32767
+// units), names no directory: creating it, moving to it and testing it fail without touching
+// anything.
 #ifndef HTMLWRITER_DIR_H
 #define HTMLWRITER_DIR_H
 

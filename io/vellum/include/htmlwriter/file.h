@@ -33,7 +33,9 @@ class VELLUM_API File {
 
   // Opens `path` with the open-flag set. The path is kept even when the open fails; the new
   // handle is opened before the old one is closed. *created and *error, when given, receive
-  // whether a file was created and why the open failed. Returns isValid().
+  // whether a file was created and why the open failed. A value that holds a zero unit before
+  // its end, or more units than any path the system takes (32767), opens nothing and reports
+  // kPlatformFileFailed. Returns isValid().
   bool createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error);
   bool createFile(const unsigned short* path, int flags, bool* created, PlatformFileError* error);
   // Clears the path, closes the current handle, then adopts `handle`.
@@ -46,7 +48,8 @@ class VELLUM_API File {
   // Closes the file and removes its path (a file, or an empty directory); the removal's result.
   bool deleteFile();
 
-  // Bytes read or written at `offset`, or -1; -1 on an invalid File.
+  // Bytes read or written at `offset` from the start of the file, or -1; -1 on an invalid
+  // File and for a negative offset or count.
   int readFile(long long offset, char* buffer, int count);
   int writeFile(long long offset, char* buffer, int count);
   // Makes `length` the file's length; the position is kept. False on an invalid File.
