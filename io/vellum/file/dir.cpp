@@ -53,8 +53,10 @@ Dir::Dir(const unsigned short* path, bool* created) { createDir(path, created); 
 Dir::~Dir() = default;
 
 bool Dir::createDir(const FilePath& path, bool* created) {
+  // Copied whole before anything changes, so that running out of memory changes nothing.
+  FilePath taken(path);
   if (created != nullptr) *created = false;
-  path_ = path;
+  path_ = std::move(taken);
   if (!isSystemPath(path_.value())) return false;
   return createDirImpl(path_, created);
 }
@@ -78,8 +80,8 @@ bool Dir::deleteDir(bool recursive) { return removePath(path_, recursive); }
 
 bool Dir::moveDir(const FilePath& dest) {
   if (dest.empty() || !isSystemPath(dest.value()) || !IsExist(path_)) return false;
-  // Copied first: once the directory has moved, nothing may fail for want of memory.
-  FilePath moved = dest;
+  // Copied before the move: once the directory has moved, the path must follow it.
+  FilePath moved(dest);
   if (!winport::MoveFileExW(path_.value().c_str(), dest.value().c_str(), MOVEFILE_COPY_ALLOWED)) {
     return false;
   }

@@ -26,7 +26,8 @@ File::~File() {
 }
 
 bool File::createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
-  path_ = path;
+  // Copied whole before it replaces the path, so that running out of memory changes nothing.
+  path_ = FilePath(path);
   bool wasCreated = false;
   PlatformFileError openError = kPlatformFileOk;
   // Opened before the held handle is closed, so a reopen can collide with that handle.
@@ -44,7 +45,7 @@ bool File::createFile(const unsigned short* path, int flags, bool* created,
 }
 
 void File::createFile(void* handle) {
-  reset();
+  path_.clear();
   handle_.set(handle);
 }
 

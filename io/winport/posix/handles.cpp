@@ -29,8 +29,9 @@ Guard::Guard() : lock_(table().mutex) {}
 
 void reserve(const Guard&) {
   auto& entries = table().entries;
-  if (entries.size() == entries.capacity())
+  if (entries.size() == entries.capacity()) {
     entries.reserve(std::max<std::size_t>(16, 2 * entries.size()));
+  }
 }
 
 HANDLE insert(const Guard&, OpenFilePtr file) {

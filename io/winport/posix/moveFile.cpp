@@ -29,8 +29,9 @@ Renames renamesOf(const handles::Guard& guard, const std::string& from, const st
   Renames renames;
   for (const auto& entry : handles::entries(guard)) {
     std::string& path = entry.second->path;
-    if (path == from || isBelow(path, from))
+    if (path == from || isBelow(path, from)) {
       renames.emplace_back(&path, to + path.substr(from.size()));
+    }
   }
   return renames;
 }

@@ -29,14 +29,15 @@ class VELLUM_API Dir {
 
   // Takes `path` as this Dir's path (also when creation fails), then creates the directory and
   // its missing ancestors, outermost first. True when a directory stands there afterwards;
-  // *created, when given, ends true when at least one directory was made.
+  // *created, when given, ends true when at least one directory was made. When no memory is
+  // left for the copy of `path`, std::bad_alloc leaves the Dir and *created as they were.
   bool createDir(const FilePath& path, bool* created);
   bool createDir(const unsigned short* path, bool* created);
   // Removes the directory: alone when it is empty, or with everything below it when
   // `recursive`; silently and permanently. The path stays.
   bool deleteDir(bool recursive);
-  // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`. An
-  // allocation failure propagates before anything has moved.
+  // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
+  // std::bad_alloc, when no memory is left, comes before the move.
   bool moveDir(const FilePath& dest);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open

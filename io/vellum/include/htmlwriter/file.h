@@ -35,10 +35,12 @@ class VELLUM_API File {
   // handle is opened before the old one is closed. *created and *error, when given, receive
   // whether a file was created and why the open failed. A value that holds a zero unit before
   // its end, or more units than any path the system takes (32767), opens nothing and reports
-  // kPlatformFileFailed. Returns isValid().
+  // kPlatformFileFailed. Returns isValid(). When no memory is left for the copy of `path`,
+  // std::bad_alloc leaves the File as it was.
   bool createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error);
   bool createFile(const unsigned short* path, int flags, bool* created, PlatformFileError* error);
-  // Clears the path, closes the current handle, then adopts `handle`.
+  // Clears the path, closes the current handle, then adopts `handle`. Adopting the handle
+  // already held keeps it open.
   void createFile(void* handle);
   // On a valid File: closes the handle (null afterwards, even when the close failed), clears
   // the path, and returns whether the system closed it. Otherwise false, nothing changed.
