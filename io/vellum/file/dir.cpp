@@ -53,7 +53,7 @@ Dir::Dir(const unsigned short* path, bool* created) { createDir(path, created); 
 Dir::~Dir() = default;
 
 bool Dir::createDir(const FilePath& path, bool* created) {
-  // Copied whole before anything changes, so that running out of memory changes nothing.
+  // Copied whole first, so that running out of memory leaves the Dir and *created as they were.
   FilePath taken(path);
   if (created != nullptr) *created = false;
   path_ = std::move(taken);
