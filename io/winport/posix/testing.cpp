@@ -3,6 +3,7 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 
 #include "handles.h"
 #include "posixCalls.h"
@@ -57,7 +58,15 @@ Entry enter(testing::Call call) {
   return entry;
 }
 
-void beforeRemoval(const std::string& posixPath) {
+namespace {
+
+std::string joined(const WalkPath& path) {
+  return path.parent == nullptr ? std::string(path.name) : joined(*path.parent) + "/" + path.name;
+}
+
+}  // namespace
+
+void beforeRemoval(const WalkPath& path) {
   testing::RemovalHook hook;
   void* context;
   {
@@ -66,7 +75,7 @@ void beforeRemoval(const std::string& posixPath) {
     hook = s.hook;
     context = s.hookContext;
   }
-  if (hook != nullptr) hook(posixPath.c_str(), context);
+  if (hook != nullptr) hook(joined(path).c_str(), context);
 }
 
 }  // namespace seam
