@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "errnoMap.h"
 #include "handles.h"
@@ -119,15 +120,18 @@ DWORD applyCreation(int fd, const struct stat& info, const Request& request, boo
     return win32ErrorFromErrno(errno);
   }
   if (existed && request.disposition != CREATE_ALWAYS) return ERROR_SUCCESS;
-  // Where the file system keeps no extended attributes, the bits are simply not kept.
-  storeAttributes(fd, request.flags);
+  // A file this open created has no attributes stored yet: without any to set there is
+  // nothing to do. Where the file system keeps no extended attributes, the bits are simply
+  // not kept.
+  if (existed || (request.flags & kStoredAttributes) != 0) storeAttributes(fd, request.flags);
   if (existed && (request.flags & FILE_ATTRIBUTE_READONLY)) {
     sys::fchmod(fd, info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
   }
   return ERROR_SUCCESS;
 }
 
-DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
+// Takes `path` by value: the new handle keeps its POSIX form.
+DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
   if (path.isRoot) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) {
     if (isDirectory(path.posix)) return ERROR_PATH_NOT_FOUND;
@@ -145,7 +149,9 @@ DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
 
   DWORD error = ERROR_SUCCESS;
   if (opened.existed) error = checkExisting(opened.fd.get(), info, request);
-  if (!error && sharingConflict(guard, identity, request.access, request.share)) {
+  // A file this open created is a new inode, which no open handle can reach: only an existing
+  // file can be shared.
+  if (!error && opened.existed && sharingConflict(guard, identity, request.access, request.share)) {
     error = ERROR_SHARING_VIOLATION;
   }
   if (!error) error = applyCreation(opened.fd.get(), info, request, opened.existed);
@@ -161,7 +167,7 @@ DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
   file->overlapped = (request.flags & FILE_FLAG_OVERLAPPED) != 0;
   file->deleteOnClose = (request.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   file->identity = identity;
-  file->path = path.posix;
+  file->path = std::move(path.posix);
   *handle = handles::insert(guard, std::move(file));
   const bool reportsExisting =
       request.disposition == CREATE_ALWAYS || request.disposition == OPEN_ALWAYS;
@@ -183,7 +189,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   Request request{expandAccess(access), share, disposition, flags};
   if (flags & FILE_FLAG_DELETE_ON_CLOSE) request.access |= DELETE;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  const DWORD outcome = openFile(path, request, &handle);
+  const DWORD outcome = openFile(std::move(path), request, &handle);
   SetLastError(outcome);
   return handle;
 }

@@ -1,6 +1,5 @@
 #include "handles.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace winport {
@@ -9,18 +8,13 @@ namespace {
 
 struct Table {
   std::mutex mutex;
-  std::vector<std::pair<HANDLE, OpenFilePtr>> entries;
+  Entries entries;
   std::uintptr_t lastSerial = 0;
 };
 
 Table& table() {
   static Table t;
   return t;
-}
-
-auto position(std::vector<std::pair<HANDLE, OpenFilePtr>>& entries, HANDLE handle) {
-  return std::find_if(entries.begin(), entries.end(),
-                      [handle](const auto& entry) { return entry.first == handle; });
 }
 
 }  // namespace
@@ -31,25 +25,25 @@ HANDLE insert(const Guard&, OpenFilePtr file) {
   Table& t = table();
   // Multiples of four, as the system's are; they never reach all bits set.
   const HANDLE handle = reinterpret_cast<HANDLE>(++t.lastSerial * 4);
-  t.entries.emplace_back(handle, std::move(file));
+  t.entries.emplace_hint(t.entries.end(), handle, std::move(file));
   return handle;
 }
 
 OpenFilePtr remove(const Guard&, HANDLE handle) {
   Table& t = table();
-  const auto it = position(t.entries, handle);
+  const auto it = t.entries.find(handle);
   if (it == t.entries.end()) return nullptr;
   OpenFilePtr file = std::move(it->second);
   t.entries.erase(it);
   return file;
 }
 
-const std::vector<std::pair<HANDLE, OpenFilePtr>>& entries(const Guard&) { return table().entries; }
+const Entries& entries(const Guard&) { return table().entries; }
 
 OpenFilePtr find(HANDLE handle) {
   Guard guard;
   Table& t = table();
-  const auto it = position(t.entries, handle);
+  const auto it = t.entries.find(handle);
   return it == t.entries.end() ? nullptr : it->second;
 }
 

@@ -41,6 +41,17 @@ DWORD removalError(int error) {
   return error == ENOTDIR ? ERROR_DIRECTORY : win32ErrorFromErrno(error);
 }
 
+// Removes the non-directory `name` in `dirFd`, whose status `info` was read under `guard`,
+// unless an open handle keeps it.
+DWORD unlinkUnlessBlocked(const handles::Guard& guard, int dirFd, const std::string& name,
+                          const struct stat& info) {
+  if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
+    return ERROR_SHARING_VIOLATION;
+  }
+  if (sys::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT) return ERROR_SUCCESS;
+  return removalError(errno);
+}
+
 // Removes the non-directory `name` in `dirFd` unless an open handle keeps it.
 DWORD removeFile(int dirFd, const std::string& name) {
   handles::Guard guard;
@@ -48,11 +59,7 @@ DWORD removeFile(int dirFd, const std::string& name) {
   if (sys::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
   }
-  if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
-    return ERROR_SHARING_VIOLATION;
-  }
-  if (sys::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT) return ERROR_SUCCESS;
-  return removalError(errno);
+  return unlinkUnlessBlocked(guard, dirFd, name, info);
 }
 
 DWORD removeEntry(int dirFd, const std::string& name, const std::string& posixPath);
@@ -78,13 +85,19 @@ DWORD removeTree(int dirFd, const std::string& name, const std::string& posixPat
   return errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : removalError(errno);
 }
 
+// One look at the entry decides: a non-directory goes under the same guard as that look, so
+// no open by another thread comes between; a directory is walked without holding it.
 DWORD removeEntry(int dirFd, const std::string& name, const std::string& posixPath) {
-  struct stat info;
-  if (sys::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
-  }
   seam::beforeRemoval(posixPath);
-  return S_ISDIR(info.st_mode) ? removeTree(dirFd, name, posixPath, info) : removeFile(dirFd, name);
+  struct stat info;
+  {
+    handles::Guard guard;
+    if (sys::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) return unlinkUnlessBlocked(guard, dirFd, name, info);
+  }
+  return removeTree(dirFd, name, posixPath, info);
 }
 
 // Refuses the removal of a tree up front when an open handle inside it would stop the walk,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drives.h"
@@ -60,24 +61,22 @@ UnitsView trimComponent(UnitsView piece, bool last) {
 // never removes more than `components` holds, so it stops at the root. Returns how many of the
 // components held before were never removed.
 std::size_t appendComponents(UnitsView rest, std::vector<Units>* components, bool* trailing) {
-  std::vector<UnitsView> pieces;
+  *trailing = !rest.empty() && isSeparator(rest.back());
+  std::size_t lastEnd = rest.size();  // where the last piece ends
+  while (lastEnd > 0 && isSeparator(rest[lastEnd - 1])) --lastEnd;
+  std::size_t untouched = components->size();
   std::size_t start = 0;
   for (std::size_t i = 0; i <= rest.size(); ++i) {
-    if (i == rest.size() || isSeparator(rest[i])) {
-      if (i > start) pieces.push_back(rest.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  *trailing = !rest.empty() && isSeparator(rest.back());
-  std::size_t untouched = components->size();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (isDot(pieces[i])) continue;
-    if (isDotDot(pieces[i])) {
+    if (i < rest.size() && !isSeparator(rest[i])) continue;
+    const UnitsView piece = rest.substr(start, i - start);
+    start = i + 1;
+    if (piece.empty() || isDot(piece)) continue;
+    if (isDotDot(piece)) {
       if (!components->empty()) components->pop_back();
       untouched = std::min(untouched, components->size());
       continue;
     }
-    const UnitsView name = trimComponent(pieces[i], i + 1 == pieces.size() && !*trailing);
+    const UnitsView name = trimComponent(piece, i == lastEnd && !*trailing);
     if (!name.empty()) components->emplace_back(name);
   }
   return untouched;
@@ -106,8 +105,16 @@ std::size_t windowsLength(std::size_t prefix, const std::vector<Units>& componen
 
 std::string joinPosix(const std::string& root, const std::vector<Units>& components) {
   if (components.empty()) return root;
-  std::string out = root == "/" ? std::string() : root;
-  for (const Units& c : components) out += "/" + vcore::to_utf8(c);
+  const std::string_view start = root == "/" ? std::string_view() : std::string_view(root);
+  std::size_t length = start.size();
+  for (const Units& c : components) length += 1 + 3 * c.size();  // 3 bytes at most a unit
+  std::string out;
+  out.reserve(length);
+  out += start;
+  for (const Units& c : components) {
+    out += '/';
+    out += vcore::to_utf8(c);
+  }
   return out;
 }
 
@@ -141,10 +148,11 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   std::size_t prefix = 1;
   UnitsView rest = path;
   std::vector<Units> components;
+  components.reserve(16);
   if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
     const std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
     if (!mapped) return ERROR_PATH_NOT_FOUND;
-    root = *mapped;
+    root = std::move(*mapped);
     prefix = 3;
     rest = path.substr(2);
   } else if (!isSeparator(path[0])) {
