@@ -1,6 +1,7 @@
 #include <htmlwriter/dir.h>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,23 @@ namespace {
 using winport::testing::Call;
 using winport::testing::callCount;
 using winport::testing::failNthCall;
+
+// Runs `work` on a thread of its own whose stack holds `bytes`, as a host's worker thread may
+// have; a stack overflow there ends the test run.
+void runWithStack(std::size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  auto run = [](void* context) -> void* {
+    (*static_cast<const std::function<void()>*>(context))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
 
 class DirTest : public vellum_test::FileFixture {
  protected:
@@ -85,6 +103,33 @@ TEST_F(DirTest, CreateDirOnAMissingDrive) {
   EXPECT_FALSE(created);
   // The climb ends at the root: nothing is created.
   EXPECT_EQ(callCount(Call::CreateDirectoryW), 0u);
+}
+
+TEST_F(DirTest, CreateDirRefusesAnOverlongValue) {
+  bool created = true;
+  Dir dir;
+  EXPECT_FALSE(dir.createDir(overlong("d"), &created));
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(drive_.exists("d"));
+  EXPECT_FALSE(drive_.exists("a"));
+  EXPECT_EQ(dir.path().value(), overlong("d").value());
+  EXPECT_EQ(winport::testing::totalCallCount(), 0u);
+}
+
+TEST_F(DirTest, DeepPathsNeedNoDeepStack) {
+  // 2000 levels: the system makes the outer ones, and refuses the first that is too long.
+  std::string rel;
+  for (int i = 0; i < 2000; ++i) rel += "a\\";
+  const FilePath path = at(rel);
+  bool result = true;
+  bool created = false;
+  runWithStack(128 * 1024, [&] {
+    Dir dir;
+    result = dir.createDir(path, &created);
+  });
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(drive_.isDir("a\\a\\a"));
 }
 
 TEST_F(DirTest, ConstructorsCreate) {
@@ -180,6 +225,7 @@ TEST_F(DirTest, MoveDir) {
       {"existing destination", true, true, at("b"), false, 1},
       // Would otherwise name T:\b.
       {"zero unit in the destination", true, false, withZeroUnit("b", "c"), false, 0},
+      {"overlong destination", true, false, overlong("b"), false, 0},
   };
   for (const Case& c : cases) {
     drive_.write("a\\f.txt", "x");

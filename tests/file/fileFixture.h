@@ -29,6 +29,13 @@ class FileFixture : public DriveTest {
     value += vcore::from_utf8(after);
     return vellum::FilePath(value, vcore::vx_wstring());
   }
+  // A value of more units than any path the system takes, which would otherwise be read as
+  // T:\rel: every ".." climbs back out of the folder before it.
+  vellum::FilePath overlong(const std::string& rel) const {
+    std::string detours;
+    while (detours.size() <= 32767) detours += "a\\..\\";
+    return at(detours + rel);
+  }
   // The handle's file position, or -1.
   static long long positionOf(void* handle) {
     winport::LARGE_INTEGER none = {};

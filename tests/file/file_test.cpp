@@ -224,6 +224,26 @@ TEST_F(FileTest, AdoptedHandlesAreClosed) {
   EXPECT_FALSE(winport::CloseHandle(first));
 }
 
+TEST_F(FileTest, AdoptingTheHeldHandleKeepsItOpen) {
+  const size_t before = openHandleCount();
+  void* handle = nullptr;
+  {
+    File file(at("a.txt"), kCreate, nullptr, nullptr);
+    handle = file.handle();
+    file.createFile(handle);
+    EXPECT_EQ(file.handle(), handle);
+    EXPECT_TRUE(file.path().empty());
+    char text[] = "abc";
+    EXPECT_EQ(file.writeFile(0, text, 3), 3);
+    EXPECT_EQ(file.getFileSize(), 3);
+    EXPECT_EQ(openHandleCount(), before + 1);
+  }
+  // Closed once, by the destructor.
+  EXPECT_EQ(openHandleCount(), before);
+  EXPECT_FALSE(winport::CloseHandle(handle));
+  EXPECT_EQ(drive_.read("a.txt"), "abc");
+}
+
 TEST_F(FileTest, DeleteFile) {
   drive_.write("a.txt", "x");
   drive_.mkdir("empty");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,49 @@ TEST_F(PlatformFileLayerTest, OpenFailuresMapToErrors) {
   }
   // The zero unit would have cut the value short to T:\g.txt.
   EXPECT_FALSE(drive_.exists("g.txt"));
+}
+
+TEST_F(PlatformFileLayerTest, OpenErrorCodes) {
+  struct Case {
+    winport::DWORD code;
+    PlatformFileError error;
+  } cases[] = {
+      {winport::ERROR_SHARING_VIOLATION, kPlatformFileSharingViolation},
+      {winport::ERROR_FILE_EXISTS, kPlatformFileExists},
+      {winport::ERROR_FILE_NOT_FOUND, kPlatformFileNotFound},
+      {winport::ERROR_ACCESS_DENIED, kPlatformFileAccessDenied},
+      // Not singled out.
+      {winport::ERROR_PATH_NOT_FOUND, kPlatformFileFailed},
+      {winport::ERROR_ALREADY_EXISTS, kPlatformFileFailed},
+      {winport::ERROR_INVALID_NAME, kPlatformFileFailed},
+      {winport::ERROR_DISK_FULL, kPlatformFileFailed},
+  };
+  for (const Case& c : cases) {
+    winport::testing::failNthCall(Call::CreateFileW, 1, c.code);
+    PlatformFileError error = kUntouched;
+    EXPECT_EQ(open("f.txt", kPlatformFileCreateAlways, nullptr, &error),
+              winport::INVALID_HANDLE_VALUE)
+        << c.code;
+    EXPECT_EQ(error, c.error) << c.code;
+  }
+}
+
+TEST_F(PlatformFileLayerTest, OverlongValuesAreRefused) {
+  drive_.write("old.txt", "abcd");
+  for (const char* rel : {"old.txt", "new.txt"}) {
+    winport::testing::reset();
+    PlatformFileError error = kUntouched;
+    EXPECT_EQ(openFileHandle(overlong(rel).value(), kPlatformFileCreateAlways, nullptr, &error),
+              winport::INVALID_HANDLE_VALUE)
+        << rel;
+    EXPECT_EQ(error, kPlatformFileFailed) << rel;
+    PathInfo info;
+    EXPECT_FALSE(queryPathInfo(overlong(rel), &info)) << rel;
+    EXPECT_FALSE(removePath(overlong(rel), false)) << rel;
+    EXPECT_EQ(winport::testing::totalCallCount(), 0u) << rel;
+  }
+  EXPECT_EQ(drive_.read("old.txt"), "abcd");
+  EXPECT_FALSE(drive_.exists("new.txt"));
 }
 
 TEST_F(PlatformFileLayerTest, ShareModes) {
@@ -271,6 +315,26 @@ TEST_F(PlatformFileLayerTest, PositionalTransfers) {
   EXPECT_EQ(content, "abcd" + std::string(96, '\0') + "0123456789");
 }
 
+TEST_F(PlatformFileLayerTest, NegativeOffsetsAreRefused) {
+  // The system reads some negative offsets as "at the end" or "at the file position".
+  drive_.write("f.txt", "abcd");
+  OwnedHandle handle;
+  handle.set(open("f.txt", kPlatformFileOpenExisting | kPlatformFileRead | kPlatformFileWrite));
+  ASSERT_TRUE(handle.isValid());
+  ASSERT_TRUE(seekTo(handle.get(), 1));
+  const long long offsets[] = {-1, -2, -3, std::numeric_limits<long long>::min()};
+  for (long long offset : offsets) {
+    winport::testing::reset();
+    char buffer[2] = {'X', 'Y'};
+    EXPECT_EQ(writeFileAt(handle.get(), offset, buffer, 2), -1) << offset;
+    EXPECT_EQ(readFileAt(handle.get(), offset, buffer, 2), -1) << offset;
+    EXPECT_EQ(winport::testing::totalCallCount(), 0u) << offset;
+    EXPECT_EQ(positionOf(handle.get()), 1) << offset;
+  }
+  handle.close();
+  EXPECT_EQ(drive_.read("f.txt"), "abcd");
+}
+
 TEST_F(PlatformFileLayerTest, EachTransferIsOneSystemCall) {
   drive_.write("f.txt", std::string(100, 'a'));
   OwnedHandle handle;
@@ -304,19 +368,21 @@ TEST_F(PlatformFileLayerTest, TruncateKeepsPosition) {
     int size;
     long long position;
     long long length;
+    bool succeeds = true;
   } cases[] = {
       {"extend", 4, 2, 10},
       {"shrink", 10, 2, 5},
       {"shrink below the position", 10, 8, 3},
       {"to zero", 10, 10, 0},
+      {"negative", 10, 2, -1, false},
   };
   for (const Case& c : cases) {
     drive_.write("f.txt", std::string(c.size, 'a'));
     OwnedHandle handle;
     handle.set(open("f.txt", kPlatformFileOpenExisting | kPlatformFileRead | kPlatformFileWrite));
     ASSERT_TRUE(seekTo(handle.get(), c.position)) << c.name;
-    EXPECT_TRUE(truncateFileHandle(handle.get(), c.length)) << c.name;
-    EXPECT_EQ(getFileHandleSize(handle.get()), c.length) << c.name;
+    EXPECT_EQ(truncateFileHandle(handle.get(), c.length), c.succeeds) << c.name;
+    EXPECT_EQ(getFileHandleSize(handle.get()), c.succeeds ? c.length : c.size) << c.name;
     EXPECT_EQ(positionOf(handle.get()), c.position) << c.name;
   }
 }

@@ -1,7 +1,8 @@
 // A replacement of every form of the global operator new and delete that counts the live
 // allocations and fails a chosen one. Linked into a test executable it serves the whole
 // process: the dynamic linker resolves the shared libraries' calls to the executable's
-// definitions.
+// definitions. Allocations made inside winport, which plays the operating system, are never
+// failed: the system reports shortages as error codes, which the system-call tests cover.
 #ifndef TESTS_RELIABILITY_FAILINGALLOCATOR_H
 #define TESTS_RELIABILITY_FAILINGALLOCATOR_H
 

@@ -277,6 +277,24 @@ TEST_F(CreateFileTest, DeleteOnCloseSparesAFileThatReplacedTheName) {
   EXPECT_EQ(drive_.read("t.tmp"), "other");
 }
 
+// The file that was opened goes, whatever name reached it: a link stays, its target goes.
+TEST_F(CreateFileTest, DeleteOnCloseRemovesTheFileNotTheNameItWasOpenedBy) {
+  drive_.write("dir\\target.tmp", "t");
+  std::filesystem::create_symlink(drive_.posix("dir/target.tmp"), drive_.posix("filelink"));
+  std::filesystem::create_directory_symlink(drive_.posix("dir"), drive_.posix("dirlink"));
+  struct Case {
+    std::string opened;
+  } cases[] = {{"filelink"}, {"dirlink\\target.tmp"}};
+  for (const Case& c : cases) {
+    drive_.write("dir\\target.tmp", "t");
+    Handle h = open(c.opened, GENERIC_READ, kShareRW, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
+    ASSERT_TRUE(h.valid()) << c.opened;
+    h.close();
+    EXPECT_FALSE(drive_.exists("dir\\target.tmp")) << c.opened;
+    EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("filelink"))) << c.opened;
+  }
+}
+
 TEST_F(CreateFileTest, HandlesAreOpaqueAndCloseOnce) {
   drive_.write("f.txt", "x");
   Handle a = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);

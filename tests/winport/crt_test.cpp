@@ -41,4 +41,12 @@ TEST(CrtTest, WcsicmpFoldsToLowerCaseAndReturnsTheDifference) {
   }
 }
 
+TEST(CrtTest, WcsicmpAnswersANullStringWithTheErrorValue) {
+  using namespace winport;  // the value is a macro on Windows
+  const vcore::vx_wstring a = u"a"_vx;
+  EXPECT_EQ(winport::_wcsicmp(nullptr, a.c_str()), _NLSCMPERROR);
+  EXPECT_EQ(winport::_wcsicmp(a.c_str(), nullptr), _NLSCMPERROR);
+  EXPECT_EQ(winport::_wcsicmp(nullptr, nullptr), _NLSCMPERROR);
+}
+
 }  // namespace

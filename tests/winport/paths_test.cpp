@@ -183,6 +183,7 @@ TEST_F(PathTest, RelativePathsStartFromTheCurrentDirectoryAsNamed) {
       {"a:b", "f.txt", ERROR_SUCCESS},
       {"a:b", "..\\a:b\\f.txt", ERROR_INVALID_NAME},  // typed by the caller
       {"q?", ".\\f.txt", ERROR_SUCCESS},
+      {"\xE9t\xE9", "f.txt", ERROR_SUCCESS},  // bytes that are no UTF-8 stay as they are
   };
   const std::filesystem::path before = std::filesystem::current_path();
   for (const Case& c : cases) {

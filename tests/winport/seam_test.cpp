@@ -123,6 +123,18 @@ TEST_F(SeamTest, CountersAndReset) {
   EXPECT_TRUE(DeleteFileW(path("f.txt").c_str()));  // the schedule went with the reset
 }
 
+TEST_F(SeamTest, CallsOutsideTheListAreIgnored) {
+  drive_.write("f.txt", "x");
+  GetFileAttributesW(path("f.txt").c_str());
+  for (Call call : {Call::kCount, static_cast<Call>(1000)}) {
+    winport::testing::failNthCall(call, 1, ERROR_DISK_FULL);
+    EXPECT_EQ(winport::testing::callCount(call), 0u) << static_cast<int>(call);
+  }
+  EXPECT_EQ(winport::testing::totalCallCount(), 1u);
+  EXPECT_NE(GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(winport::testing::totalCallCount(), 2u);
+}
+
 TEST_F(SeamTest, AnAttributeQueryIsOneSystemCallOrTwo) {
   drive_.write("f.txt", "x");
   winport::testing::reset();

@@ -4,6 +4,8 @@
 #include <winport/shellapi.h>
 #include <winport/testing.h>
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <string>
 
@@ -136,13 +138,85 @@ TEST_F(ShellDeleteTest, ATreeHoldingTheCurrentDirectoryStays) {
   EXPECT_TRUE(drive_.exists("tree\\a.txt"));
 }
 
-TEST_F(ShellDeleteTest, AHardLinkInUseIsFoundByItsIdentity) {
-  drive_.write("busy.txt", "b");
-  drive_.mkdir("tree");
-  std::filesystem::create_hard_link(drive_.posix("busy.txt"), drive_.posix("tree/link.txt"));
-  Handle h = open("busy.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
-  EXPECT_EQ(remove("tree"), int(ERROR_SHARING_VIOLATION));
-  EXPECT_TRUE(drive_.exists("tree\\link.txt"));
+// A file in use is found by what it is, not by the name it was opened with: the tree stays
+// whole even when the handle reached the file through another name.
+TEST_F(ShellDeleteTest, AFileInUseUnderAnotherNameKeepsTheWholeTree) {
+  struct Case {
+    std::string opened;  // the name the busy file is opened with
+  } cases[] = {{"busy.txt"}, {"treelink\\busy.txt"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(drive_.posix("tree"));
+    std::filesystem::remove(drive_.posix("busy.txt"));
+    std::filesystem::remove(drive_.posix("treelink"));
+    for (const char* name : {"a.txt", "b.txt", "sub\\c.txt", "d.txt", "e.txt"}) {
+      drive_.write(std::string("tree\\") + name, "x");
+    }
+    drive_.write("tree\\busy.txt", "b");
+    std::filesystem::create_hard_link(drive_.posix("tree/busy.txt"), drive_.posix("busy.txt"));
+    std::filesystem::create_directory_symlink(drive_.posix("tree"), drive_.posix("treelink"));
+    Handle h = open(c.opened, GENERIC_READ, kShareRW, OPEN_EXISTING);
+    ASSERT_TRUE(h.valid()) << c.opened;
+    EXPECT_EQ(remove("tree"), int(ERROR_SHARING_VIOLATION)) << c.opened;
+    for (const char* name : {"a.txt", "b.txt", "sub\\c.txt", "d.txt", "e.txt", "busy.txt"}) {
+      EXPECT_TRUE(drive_.exists(std::string("tree\\") + name)) << c.opened << ": " << name;
+    }
+  }
+}
+
+// A link on the way to the named entry may lead anywhere; the removal does not follow it.
+TEST_F(ShellDeleteTest, ALinkOnTheWayToTheNameIsNotFollowed) {
+  vellum_test::TempDrive outside('O');
+  outside.write("dir\\victim\\v.txt", "v");
+  outside.write("dir\\f.txt", "f");
+  std::filesystem::create_directory_symlink(outside.root(), drive_.posix("link"));
+  drive_.mkdir("real");
+  std::filesystem::create_directory_symlink(outside.posix("dir"), drive_.posix("real/deeper"));
+  struct Case {
+    std::string rel;
+  } cases[] = {{"link\\dir\\victim"},
+               {"link\\dir\\f.txt"},
+               {"link\\dir"},
+               {"real\\deeper\\victim"},
+               {"real\\deeper\\missing.txt"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(remove(c.rel), int(ERROR_ACCESS_DENIED)) << c.rel;
+  }
+  EXPECT_EQ(outside.read("dir\\victim\\v.txt"), "v");
+  EXPECT_EQ(outside.read("dir\\f.txt"), "f");
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("link")));
+}
+
+// A mount inside the tree, of another file system or of another view of this one, is not
+// entered: what it shows lives elsewhere.
+TEST_F(ShellDeleteTest, MountsInsideATreeAreNotEntered) {
+  vellum_test::TempDrive outside('O');
+  outside.write("precious.txt", "p");
+  drive_.write("tree\\f.txt", "f");
+  drive_.mkdir("tree\\fs");
+  drive_.mkdir("tree\\view");
+  struct Mount {
+    std::filesystem::path at;
+    bool mounted;
+    Mount(const char* source, const std::filesystem::path& target, const char* type,
+          unsigned long flags)
+        : at(target), mounted(::mount(source, target.c_str(), type, flags, nullptr) == 0) {}
+    ~Mount() {
+      if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  };
+  const Mount fs("none", drive_.posix("tree/fs"), "tmpfs", 0);
+  if (!fs.mounted) GTEST_SKIP() << "mounting is not allowed here";
+  const Mount view(outside.root().c_str(), drive_.posix("tree/view"), nullptr, MS_BIND);
+  ASSERT_TRUE(view.mounted);
+  drive_.write("tree\\fs\\other.txt", "o");
+  struct Case {
+    std::string rel;
+  } cases[] = {{"tree\\fs"}, {"tree\\view"}, {"tree"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(remove(c.rel), int(ERROR_ACCESS_DENIED)) << c.rel;
+    EXPECT_EQ(drive_.read("tree\\fs\\other.txt"), "o") << c.rel;
+    EXPECT_EQ(outside.read("precious.txt"), "p") << c.rel;
+  }
 }
 
 TEST_F(ShellDeleteTest, LinksInsideTheTreeGoAsLinks) {

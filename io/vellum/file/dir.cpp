@@ -1,5 +1,8 @@
 #include <htmlwriter/dir.h>
 
+#include <utility>
+#include <vector>
+
 #include <winport/errors.h>
 #include <winport/fileapi.h>
 
@@ -8,6 +11,34 @@
 using namespace winport;
 
 namespace vellum {
+namespace {
+
+// Climbs from `path` through its directory names to the first level that exists, collecting the
+// missing ones innermost first. False when the level found is a file, or when nothing exists up
+// to a name that is its own directory name (the root of a drive that does not exist).
+bool findMissingLevels(const FilePath& path, std::vector<FilePath>* missing) {
+  FilePath level = path;
+  for (;;) {
+    const DWORD attributes = winport::GetFileAttributesW(level.value().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FilePath parent = level.DirName();
+    if (parent.value() == level.value()) return false;
+    missing->push_back(std::move(level));
+    level = std::move(parent);
+  }
+}
+
+// Makes the directory `path`, whose parent exists. A directory that appeared there meanwhile
+// counts as success, though not as made.
+bool makeLevel(const FilePath& path, bool* created) {
+  if (winport::CreateDirectoryW(path.value().c_str(), nullptr)) {
+    if (created != nullptr) *created = true;
+    return true;
+  }
+  return winport::GetLastError() == ERROR_ALREADY_EXISTS && Dir::IsExist(path);
+}
+
+}  // namespace
 
 Dir::Dir() = default;
 
@@ -22,8 +53,10 @@ Dir::Dir(const unsigned short* path, bool* created) { createDir(path, created); 
 Dir::~Dir() = default;
 
 bool Dir::createDir(const FilePath& path, bool* created) {
+  // Copied whole first, so that running out of memory leaves the Dir and *created as they were.
+  FilePath taken(path);
   if (created != nullptr) *created = false;
-  path_ = path;
+  path_ = std::move(taken);
   if (!isSystemPath(path_.value())) return false;
   return createDirImpl(path_, created);
 }
@@ -33,27 +66,26 @@ bool Dir::createDir(const unsigned short* path, bool* created) {
 }
 
 bool Dir::createDirImpl(const FilePath& path, bool* created) {
-  const DWORD attributes = winport::GetFileAttributesW(path.value().c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const FilePath parent = path.DirName();
-  if (parent.value() == path.value()) return false;
-  if (!createDirImpl(parent, created)) return false;
-  if (winport::CreateDirectoryW(path.value().c_str(), nullptr)) {
-    if (created != nullptr) *created = true;
-    return true;
+  std::vector<FilePath> missing;
+  if (!findMissingLevels(path, &missing)) return false;
+  // Outermost first, each before its child. A loop rather than recursion: a deep path must not
+  // take a deep stack.
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (!makeLevel(*level, created)) return false;
   }
-  // Something appeared there meanwhile: success if it is a directory.
-  return winport::GetLastError() == ERROR_ALREADY_EXISTS && IsExist(path);
+  return true;
 }
 
 bool Dir::deleteDir(bool recursive) { return removePath(path_, recursive); }
 
 bool Dir::moveDir(const FilePath& dest) {
   if (dest.empty() || !isSystemPath(dest.value()) || !IsExist(path_)) return false;
+  // Copied before the move: once the directory has moved, the path must follow it.
+  FilePath moved(dest);
   if (!winport::MoveFileExW(path_.value().c_str(), dest.value().c_str(), MOVEFILE_COPY_ALLOWED)) {
     return false;
   }
-  path_ = dest;
+  path_ = std::move(moved);
   return true;
 }
 

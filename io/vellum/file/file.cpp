@@ -7,17 +7,15 @@
 
 namespace vellum {
 
-File::File() : stream_(nullptr) {}
+File::File() = default;
 
-File::File(void* handle) : stream_(nullptr) { handle_.set(handle); }
+File::File(void* handle) { handle_.set(handle); }
 
-File::File(const FilePath& path, int flags, bool* created, PlatformFileError* error)
-    : stream_(nullptr) {
+File::File(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
   createFile(path, flags, created, error);
 }
 
-File::File(const unsigned short* path, int flags, bool* created, PlatformFileError* error)
-    : stream_(nullptr) {
+File::File(const unsigned short* path, int flags, bool* created, PlatformFileError* error) {
   createFile(path, flags, created, error);
 }
 
@@ -26,7 +24,8 @@ File::~File() {
 }
 
 bool File::createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
-  path_ = path;
+  // Copied whole before it replaces the path, so that running out of memory changes nothing.
+  path_ = FilePath(path);
   bool wasCreated = false;
   PlatformFileError openError = kPlatformFileOk;
   // Opened before the held handle is closed, so a reopen can collide with that handle.
@@ -44,7 +43,7 @@ bool File::createFile(const unsigned short* path, int flags, bool* created,
 }
 
 void File::createFile(void* handle) {
-  reset();
+  path_.clear();
   handle_.set(handle);
 }
 

@@ -18,6 +18,7 @@ bool OwnedHandle::close() {
 }
 
 void OwnedHandle::set(void* handle) {
+  if (handle == handle_) return;
   close();
   handle_ = handle;
 }

@@ -41,6 +41,9 @@ const FlagValue kAttributes[] = {
     {kPlatformFileDeleteOnClose, FILE_FLAG_DELETE_ON_CLOSE},
 };
 
+// The most units the system takes in a path of any form, before it resolves "." and "..".
+constexpr std::size_t kLongestSystemPath = 32767;
+
 // The shell's code for an unknown error, which it gives for a source it cannot find.
 constexpr int kShellUnknownError = 0x402;
 
@@ -87,6 +90,10 @@ bool createdBy(int flags, DWORD lastError) {
   return (flags & (kPlatformFileCreateNew | kPlatformFileCreateAlways)) != 0;
 }
 
+// A transfer names a place in the file: the system would take an offset of -1 as the end of
+// the file and -2 as the handle's position.
+bool isTransfer(long long offset, int count) { return offset >= 0 && count >= 0; }
+
 OVERLAPPED overlappedAt(long long offset) {
   OVERLAPPED overlapped = {};
   const unsigned long long position = static_cast<unsigned long long>(offset);
@@ -127,7 +134,8 @@ bool removeDirect(const FilePath& path) {
 }  // namespace
 
 bool isSystemPath(const vcore::vx_wstring& path) {
-  return path.find(static_cast<unsigned short>(0)) == vcore::vx_wstring::npos;
+  return path.size() <= kLongestSystemPath &&
+         path.find(static_cast<unsigned short>(0)) == vcore::vx_wstring::npos;
 }
 
 void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
@@ -149,7 +157,7 @@ void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
 }
 
 int readFileAt(void* handle, long long offset, char* buffer, int count) {
-  if (handle == INVALID_HANDLE_VALUE || count < 0) return -1;
+  if (handle == INVALID_HANDLE_VALUE || !isTransfer(offset, count)) return -1;
   OVERLAPPED overlapped = overlappedAt(offset);
   DWORD read = 0;
   if (!winport::ReadFile(handle, buffer, static_cast<DWORD>(count), &read, &overlapped)) {
@@ -159,7 +167,7 @@ int readFileAt(void* handle, long long offset, char* buffer, int count) {
 }
 
 int writeFileAt(void* handle, long long offset, char* buffer, int count) {
-  if (handle == INVALID_HANDLE_VALUE || count < 0) return -1;
+  if (handle == INVALID_HANDLE_VALUE || !isTransfer(offset, count)) return -1;
   OVERLAPPED overlapped = overlappedAt(offset);
   DWORD written = 0;
   if (!winport::WriteFile(handle, buffer, static_cast<DWORD>(count), &written, &overlapped)) {

@@ -3,8 +3,9 @@
 //
 // The layer keeps no state and never closes a handle: closing belongs to the caller. Every
 // function that takes a handle answers INVALID_HANDLE_VALUE with its failure result and calls
-// nothing. Paths go to the system exactly as stored, so a value that holds a zero unit before
-// its end (which the system would read as a shorter, different path) is refused without
+// nothing. Paths go to the system exactly as stored, so a value that the system cannot take as
+// it is, one that holds a zero unit before its end (which the system would read as a shorter,
+// different path) or that is longer than any path the system takes, is refused without
 // touching anything.
 #ifndef VELLUM_FILE_PLATFORMFILELAYER_H
 #define VELLUM_FILE_PLATFORMFILELAYER_H
@@ -20,7 +21,8 @@ struct PathInfo {
   bool isDirectory = false;
 };
 
-// True when `path` reaches the system as it is: it holds no zero unit before its end.
+// True when `path` reaches the system as it is: it holds no zero unit before its end and no
+// more units than the system takes in any path (32767).
 bool isSystemPath(const vcore::vx_wstring& path);
 
 // Opens `path` with the open-flag set (PlatformFileFlags) and returns the new handle, which the
@@ -33,7 +35,8 @@ void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
 
 // One transfer of up to `count` bytes at `offset` from the start of the file, whatever the
 // handle's position: the count the system reports, which may be short, or -1 (also for a
-// negative count, and for a transfer left pending on an overlapped handle).
+// negative offset or count, without a system call, and for a transfer left pending on an
+// overlapped handle).
 int readFileAt(void* handle, long long offset, char* buffer, int count);
 int writeFileAt(void* handle, long long offset, char* buffer, int count);
 

@@ -40,7 +40,8 @@ struct UnitHash {
       h ^= h >> 32;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, at, left * sizeof *at);
+    // The view of a null string has no data at all, which memcpy must not be given.
+    if (left != 0) std::memcpy(&tail, at, left * sizeof *at);
     h = (h ^ tail) * kMultiplier;
     return static_cast<std::size_t>(h ^ (h >> 29));
   }

@@ -2,6 +2,9 @@
 // with FILE_FLAG_DELETE_ON_CLOSE, removes the file.
 #include <winport/fileapi.h>
 
+#include <climits>
+#include <cstdio>
+
 #include "handles.h"
 #include "posixCalls.h"
 #include "seam.h"
@@ -10,12 +13,26 @@
 namespace winport {
 namespace {
 
-// Removes `path` if it still names the file that was open.
-void removeIfSame(const std::string& path, const FileIdentity& identity) {
+bool names(const char* path, const FileIdentity& identity) {
   struct stat info;
-  if (sys::lstat(path.c_str(), &info) == 0 && FileIdentity{info.st_dev, info.st_ino} == identity) {
-    sys::unlink(path.c_str());
+  return sys::lstat(path, &info) == 0 && FileIdentity{info.st_dev, info.st_ino} == identity;
+}
+
+// Removes the open file by a name that still names it: the one it was opened or moved by, or
+// else the one the system knows for its descriptor (when a link reached the file, say). Works
+// in fixed buffers, as a close must not fail on memory.
+void removeOpenFile(const OpenFile& file) {
+  if (names(file.path.c_str(), file.identity)) {
+    sys::unlink(file.path.c_str());
+    return;
   }
+  char descriptor[32];
+  std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", file.fd.get());
+  char name[PATH_MAX];
+  const ssize_t length = sys::readlink(descriptor, name, sizeof name - 1);
+  if (length <= 0) return;
+  name[length] = 0;
+  if (names(name, file.identity)) sys::unlink(name);
 }
 
 // Closes the handle; false when the table does not know it.
@@ -28,7 +45,7 @@ bool closeEntry(HANDLE handle) {
     if (OpenFile* other = anotherOpen(guard, file->identity)) {
       other->deleteOnClose = true;
     } else {
-      removeIfSame(file->path, file->identity);
+      removeOpenFile(*file);
     }
   }
   return true;

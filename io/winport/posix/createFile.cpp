@@ -5,7 +5,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "errnoMap.h"
 #include "handles.h"
@@ -130,8 +129,26 @@ DWORD applyCreation(int fd, const struct stat& info, const Request& request, boo
   return ERROR_SUCCESS;
 }
 
-// Takes `path` by value: the new handle keeps its POSIX form.
-DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
+// Applies the rules of the file that `fd` opened and readies it for the open asked; the
+// file's identity into `*identity`.
+DWORD admit(int fd, const Request& request, bool existed, const handles::Guard& guard,
+            FileIdentity* identity) {
+  struct stat info;
+  if (sys::fstat(fd, &info) != 0) return win32ErrorFromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+  *identity = FileIdentity{info.st_dev, info.st_ino};
+  if (existed) {
+    if (DWORD error = checkExisting(fd, info, request)) return error;
+  }
+  // A file this open created is a new inode, which no open handle can reach: only an existing
+  // file can be shared.
+  if (existed && sharingConflict(guard, *identity, request.access, request.share)) {
+    return ERROR_SHARING_VIOLATION;
+  }
+  return applyCreation(fd, info, request, existed);
+}
+
+DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
   if (path.isRoot) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) {
     if (isDirectory(path.posix)) return ERROR_PATH_NOT_FOUND;
@@ -139,35 +156,24 @@ DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
     return missing == ERROR_PATH_NOT_FOUND ? missing : ERROR_INVALID_NAME;
   }
 
+  // All the memory the new handle needs is taken before the disk is touched, so that running
+  // out of it changes nothing there.
+  auto file = std::make_shared<OpenFile>();
+  file->path = path.posix;
   handles::Guard guard;
+  handles::reserve(guard);
+
   Opened opened;
   if (DWORD error = openOrCreate(path, request, &opened)) return error;
-  struct stat info;
-  if (sys::fstat(opened.fd.get(), &info) != 0) return win32ErrorFromErrno(errno);
-  if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
-  const FileIdentity identity{info.st_dev, info.st_ino};
-
-  DWORD error = ERROR_SUCCESS;
-  if (opened.existed) error = checkExisting(opened.fd.get(), info, request);
-  // A file this open created is a new inode, which no open handle can reach: only an existing
-  // file can be shared.
-  if (!error && opened.existed && sharingConflict(guard, identity, request.access, request.share)) {
-    error = ERROR_SHARING_VIOLATION;
-  }
-  if (!error) error = applyCreation(opened.fd.get(), info, request, opened.existed);
-  if (error) {
+  if (DWORD error = admit(opened.fd.get(), request, opened.existed, guard, &file->identity)) {
     if (!opened.existed) sys::unlink(path.posix.c_str());
     return error;
   }
-
-  auto file = std::make_shared<OpenFile>();
   file->fd = std::move(opened.fd);
   file->access = request.access;
   file->share = request.share;
   file->overlapped = (request.flags & FILE_FLAG_OVERLAPPED) != 0;
   file->deleteOnClose = (request.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-  file->identity = identity;
-  file->path = std::move(path.posix);
   *handle = handles::insert(guard, std::move(file));
   const bool reportsExisting =
       request.disposition == CREATE_ALWAYS || request.disposition == OPEN_ALWAYS;
@@ -189,7 +195,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   Request request{expandAccess(access), share, disposition, flags};
   if (flags & FILE_FLAG_DELETE_ON_CLOSE) request.access |= DELETE;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  const DWORD outcome = openFile(std::move(path), request, &handle);
+  const DWORD outcome = openFile(path, request, &handle);
   SetLastError(outcome);
   return handle;
 }

@@ -16,6 +16,7 @@ int tolower(int unit) {
 }
 
 int _wcsicmp(const unsigned short* a, const unsigned short* b) {
+  if (a == nullptr || b == nullptr) return _NLSCMPERROR;
   for (;; ++a, ++b) {
     const int fa = tolower(*a);
     const int fb = tolower(*b);

@@ -28,12 +28,13 @@ DWORD deleteFile(LPCWSTR name) {
   WinPath path;
   if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
   if (path.isRoot) return ERROR_ACCESS_DENIED;
+  // Held from the look at the file to its removal, so no open of this process comes between.
+  handles::Guard guard;
   struct stat info;
   if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
   if (S_ISDIR(info.st_mode) || linksToDirectory(path, info)) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) return ERROR_INVALID_NAME;
   if (!S_ISLNK(info.st_mode) && isReadOnly(info)) return ERROR_ACCESS_DENIED;
-  handles::Guard guard;
   if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
     return ERROR_SHARING_VIOLATION;
   }

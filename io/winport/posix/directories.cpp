@@ -51,12 +51,12 @@ DWORD removeDirectory(LPCWSTR name) {
   WinPath path;
   if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
   if (path.isRoot) return ERROR_ACCESS_DENIED;
+  handles::Guard guard;
   struct stat info;
   if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
   if (S_ISLNK(info.st_mode)) return removeDirectoryLink(path);
   if (!S_ISDIR(info.st_mode)) return ERROR_DIRECTORY;
   if (isReadOnly(info)) return ERROR_ACCESS_DENIED;
-  handles::Guard guard;
   if (currentDirectoryWithin(path.posix)) return ERROR_SHARING_VIOLATION;
   if (sys::rmdir(path.posix.c_str()) == 0) return ERROR_SUCCESS;
   switch (errno) {

@@ -9,6 +9,7 @@ namespace {
 struct Table {
   std::mutex mutex;
   Entries entries;
+  Entries::node_type spare;  // the room reserve() makes: a node to enter the next file in
   std::uintptr_t lastSerial = 0;
 };
 
@@ -21,11 +22,21 @@ Table& table() {
 
 Guard::Guard() : lock_(table().mutex) {}
 
-HANDLE insert(const Guard&, OpenFilePtr file) {
+void reserve(const Guard&) {
   Table& t = table();
-  // Multiples of four, as the system's are; they never reach all bits set.
+  // No handle is null, so the node is made under that key and taken out at once.
+  if (!t.spare) t.spare = t.entries.extract(t.entries.emplace(nullptr, nullptr).first);
+}
+
+HANDLE insert(const Guard& guard, OpenFilePtr file) {
+  reserve(guard);
+  Table& t = table();
+  // Multiples of four, as the system's are; they never reach all bits set. Each is greater
+  // than every earlier one, so it goes at the end.
   const HANDLE handle = reinterpret_cast<HANDLE>(++t.lastSerial * 4);
-  t.entries.emplace_hint(t.entries.end(), handle, std::move(file));
+  t.spare.key() = handle;
+  t.spare.mapped() = std::move(file);
+  t.entries.insert(t.entries.end(), std::move(t.spare));
   return handle;
 }
 

@@ -51,7 +51,10 @@ class Guard {
   std::unique_lock<std::mutex> lock_;
 };
 
-// Enters the file and returns its new handle value.
+// Makes room for one more entry, so that the next insert() cannot fail.
+void reserve(const Guard&);
+
+// Enters the file and returns its new handle value. Allocates nothing after reserve().
 HANDLE insert(const Guard&, OpenFilePtr file);
 
 // Takes the handle's entry out of the table; null for an unknown or closed handle.

@@ -22,16 +22,25 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
-// Keeps the recorded paths of open handles current after `from` became `to`.
-void followMove(const handles::Guard& guard, const std::string& from, const std::string& to) {
+// The recorded paths of the open handles that a move of `from` to `to` renames, each with its
+// new value; made before the move, so that keeping them current afterwards allocates nothing.
+using Renames = std::vector<std::pair<std::string*, std::string>>;
+Renames renamesOf(const handles::Guard& guard, const std::string& from, const std::string& to) {
+  Renames renames;
   for (const auto& entry : handles::entries(guard)) {
     std::string& path = entry.second->path;
-    if (path == from || isBelow(path, from)) path = to + path.substr(from.size());
+    if (path == from || isBelow(path, from)) {
+      renames.emplace_back(&path, to + path.substr(from.size()));
+    }
   }
+  return renames;
 }
 
-DWORD copyData(int from, int to) {
-  std::vector<char> buffer(kCopyChunk);
+void apply(Renames& renames) {
+  for (auto& rename : renames) rename.first->swap(rename.second);
+}
+
+DWORD copyData(int from, int to, std::vector<char>& buffer) {
   for (;;) {
     const ssize_t got = sys::read(from, buffer.data(), buffer.size());
     if (got < 0) return win32ErrorFromErrno(errno);
@@ -47,12 +56,13 @@ DWORD copyData(int from, int to) {
 // Copies the file `from` to the new file `to` (its data, mode, times and kept attributes), then
 // removes `from`; a copy that fails leaves no trace at `to`.
 DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info) {
+  std::vector<char> buffer(kCopyChunk);
   Descriptor source(sys::open(from.posix.c_str(), O_RDONLY | O_NOFOLLOW));
   if (!source.valid()) return pathError(from, errno);
   const mode_t mode = info.st_mode & 07777;
   Descriptor target(sys::open(to.posix.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode | S_IWUSR));
   if (!target.valid()) return errno == EEXIST ? ERROR_ALREADY_EXISTS : pathError(to, errno);
-  DWORD error = copyData(source.get(), target.get());
+  DWORD error = copyData(source.get(), target.get(), buffer);
   if (!error) {
     storeAttributes(target.get(), storedAttributes(source.get()));
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
@@ -71,11 +81,16 @@ DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info
 }
 
 // A rename for file systems that refuse RENAME_NOREPLACE: a file through a new link, which
-// cannot replace anything; a directory only after finding its destination free.
+// cannot replace anything (and goes again if the old name cannot); a directory only after
+// finding its destination free.
 int renameWithoutReplacing(const WinPath& from, const WinPath& to, bool directory) {
   if (!directory) {
     if (sys::link(from.posix.c_str(), to.posix.c_str()) != 0) return -1;
-    return sys::unlink(from.posix.c_str());
+    if (sys::unlink(from.posix.c_str()) == 0) return 0;
+    const int error = errno;
+    sys::unlink(to.posix.c_str());
+    errno = error;
+    return -1;
   }
   struct stat info;
   if (sys::lstat(to.posix.c_str(), &info) == 0) {
@@ -95,6 +110,8 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (DWORD error = resolvePath(existing, PathUse::kFile, &from)) return error;
   if (DWORD error = resolvePath(replacement, PathUse::kFile, &to)) return error;
   if (from.isRoot) return ERROR_ACCESS_DENIED;
+  // Held from the look at the source to the move, so no open of this process comes between.
+  handles::Guard guard;
   struct stat info;
   if (sys::lstat(from.posix.c_str(), &info) != 0) return pathError(from, errno);
   const bool directory = S_ISDIR(info.st_mode);
@@ -102,8 +119,6 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (from.posix == to.posix) return ERROR_SUCCESS;
   if (to.isRoot) return ERROR_ALREADY_EXISTS;
   if (directory && isBelow(to.posix, from.posix)) return ERROR_INVALID_PARAMETER;
-
-  handles::Guard guard;
   if (directory) {
     if (currentDirectoryWithin(from.posix)) return ERROR_SHARING_VIOLATION;
     if (holdsOpenFilesBelow(guard, from.posix)) return ERROR_ACCESS_DENIED;
@@ -111,13 +126,14 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     return ERROR_SHARING_VIOLATION;
   }
 
+  Renames renames = renamesOf(guard, from.posix, to.posix);
   int result = sys::renameNoReplace(from.posix.c_str(), to.posix.c_str());
   // A file system (or kernel) without RENAME_NOREPLACE refuses the flag itself.
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
     result = renameWithoutReplacing(from, to, directory);
   }
   if (result == 0) {
-    followMove(guard, from.posix, to.posix);
+    apply(renames);
     return ERROR_SUCCESS;
   }
   if (errno != EXDEV) return renameError(to, errno);

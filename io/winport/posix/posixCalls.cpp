@@ -94,6 +94,11 @@ int fstatat(int dirFd, const char* name, struct stat* info, int flags) {
   return ::fstatat(dirFd, name, info, flags);
 }
 
+int statx(int dirFd, const char* name, int flags, struct statx* info) {
+  count();
+  return ::statx(dirFd, name, flags, STATX_TYPE, info);
+}
+
 int ftruncate(int fd, off_t length) {
   return retryInterrupted([&] { return ::ftruncate(fd, length); });
 }
@@ -192,6 +197,11 @@ bool listDirectory(int dirFd, std::vector<std::string>* names) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names->push_back(name);
   }
+}
+
+ssize_t readlink(const char* path, char* buffer, std::size_t size) {
+  count();
+  return ::readlink(path, buffer, size);
 }
 
 std::string getcwd() {

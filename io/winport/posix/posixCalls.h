@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Offsets and sizes are 64-bit values that reach these calls unchanged.
+static_assert(sizeof(off_t) == 8, "winport needs 64-bit file offsets (_FILE_OFFSET_BITS=64)");
+
 namespace winport {
 namespace sys {
 
@@ -27,6 +30,8 @@ int fstat(int fd, struct stat* info);
 int stat(const char* path, struct stat* info);
 int lstat(const char* path, struct stat* info);
 int fstatat(int dirFd, const char* name, struct stat* info, int flags);
+// statx asking for the file type; the device and the attributes come with every answer.
+int statx(int dirFd, const char* name, int flags, struct statx* info);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int fchmod(int fd, mode_t mode);
@@ -47,6 +52,7 @@ int fremovexattr(int fd, const char* name);
 // The names in the open directory `dirFd` ("." and ".." left out), read through a duplicate of
 // the descriptor, which stays open and positioned as it was. False, with errno set, on failure.
 bool listDirectory(int dirFd, std::vector<std::string>* names);
+ssize_t readlink(const char* path, char* buffer, std::size_t size);
 // The current directory, or an empty string with errno set.
 std::string getcwd();
 // The canonical absolute form of an existing path, or an empty string with errno set.

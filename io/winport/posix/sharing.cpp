@@ -54,14 +54,13 @@ bool deleteBlocked(const handles::Guard& guard, const FileIdentity& identity) {
   return sharingConflict(guard, identity, DELETE, kShareAll);
 }
 
-bool deleteBlockedBelow(const handles::Guard& guard, const std::string& posixDir) {
+std::vector<FileIdentity> filesBlockingDeletion(const handles::Guard& guard) {
+  std::vector<FileIdentity> files;
   for (const auto& entry : handles::entries(guard)) {
     const OpenFile& file = *entry.second;
-    if (isBelow(file.path, posixDir) && !compatible(file.access, file.share, DELETE, kShareAll)) {
-      return true;
-    }
+    if (!compatible(file.access, file.share, DELETE, kShareAll)) files.push_back(file.identity);
   }
-  return false;
+  return files;
 }
 
 bool holdsOpenFilesBelow(const handles::Guard& guard, const std::string& posixDir) {

@@ -6,6 +6,7 @@
 #include <winport/types.h>
 
 #include <string>
+#include <vector>
 
 #include "handles.h"
 
@@ -27,9 +28,8 @@ bool sharingConflict(const handles::Guard& guard, const FileIdentity& identity, 
 // share delete.
 bool deleteBlocked(const handles::Guard& guard, const FileIdentity& identity);
 
-// Whether a handle that blocks deletion (as above) reaches a file below the directory
-// `posixDir`.
-bool deleteBlockedBelow(const handles::Guard& guard, const std::string& posixDir);
+// The files that some open handle keeps from deletion (as above).
+std::vector<FileIdentity> filesBlockingDeletion(const handles::Guard& guard);
 
 // Whether an open handle reaches a file below the directory `posixDir`.
 bool holdsOpenFilesBelow(const handles::Guard& guard, const std::string& posixDir);

@@ -95,6 +95,7 @@ void beforeRemoval(const std::string& posixPath) {
 namespace testing {
 
 void failNthCall(Call call, unsigned long n, DWORD error) {
+  if (call >= Call::kCount) return;
   SeamState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   const auto index = static_cast<std::size_t>(call);

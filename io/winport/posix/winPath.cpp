@@ -103,34 +103,47 @@ std::size_t windowsLength(std::size_t prefix, const std::vector<Units>& componen
   return length;
 }
 
-std::string joinPosix(const std::string& root, const std::vector<Units>& components) {
-  if (components.empty()) return root;
-  const std::string_view start = root == "/" ? std::string_view() : std::string_view(root);
+// `base` (a POSIX directory, "/" for the root) followed by the components from `first` on.
+std::string joinPosix(const std::string& base, const std::vector<Units>& components,
+                      std::size_t first) {
+  if (first == components.size()) return base;
+  const std::string_view start = base == "/" ? std::string_view() : std::string_view(base);
   std::size_t length = start.size();
-  for (const Units& c : components) length += 1 + 3 * c.size();  // 3 bytes at most a unit
+  for (std::size_t i = first; i < components.size(); ++i) {
+    length += 1 + 3 * components[i].size();  // 3 bytes at most a unit
+  }
   std::string out;
   out.reserve(length);
   out += start;
-  for (const Units& c : components) {
+  for (std::size_t i = first; i < components.size(); ++i) {
     out += '/';
-    out += vcore::to_utf8(c);
+    out += vcore::to_utf8(components[i]);
   }
   return out;
 }
 
-// The current directory's names, as they stand: they are the file system's own, so the rules
-// for what a caller typed (trailing dots, "..") do not apply to them.
-DWORD currentDirectory(std::vector<Units>* components) {
-  const std::string cwd = sys::getcwd();
-  if (cwd.empty()) return win32ErrorFromErrno(errno);
+// The current directory into `*cwd`, and its names as units into `*components`. They are the
+// file system's own, so the rules for what a caller wrote (trailing dots, "..", forbidden
+// characters) do not apply to them.
+DWORD currentDirectory(std::string* cwd, std::vector<Units>* components) {
+  *cwd = sys::getcwd();
+  if (cwd->empty()) return win32ErrorFromErrno(errno);
   std::size_t start = 0;
   for (std::size_t slash = 0; slash != std::string::npos; start = slash + 1) {
-    slash = cwd.find('/', start);
-    const std::string_view name(cwd.data() + start,
-                                (slash == std::string::npos ? cwd.size() : slash) - start);
+    slash = cwd->find('/', start);
+    const std::string_view name(cwd->data() + start,
+                                (slash == std::string::npos ? cwd->size() : slash) - start);
     if (!name.empty()) components->push_back(vcore::from_utf8(name));
   }
   return ERROR_SUCCESS;
+}
+
+// The directory of the first `count` names of the current directory `cwd`, byte for byte: a
+// name that is no UTF-8 would not survive the way through units.
+std::string leadingNames(const std::string& cwd, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < count && end != std::string::npos; ++n) end = cwd.find('/', end + 1);
+  return count == 0 ? std::string("/") : cwd.substr(0, end);
 }
 
 }  // namespace
@@ -149,32 +162,34 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   UnitsView rest = path;
   std::vector<Units> components;
   components.reserve(16);
-  if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
+  std::string cwd;
+  const bool onDrive = path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':';
+  if (onDrive) {
     const std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
     if (!mapped) return ERROR_PATH_NOT_FOUND;
     root = std::move(*mapped);
     prefix = 3;
     rest = path.substr(2);
   } else if (!isSeparator(path[0])) {
-    if (DWORD error = currentDirectory(&components)) return error;
+    if (DWORD error = currentDirectory(&cwd, &components)) return error;
   }
 
   const std::size_t fromCurrentDirectory = components.size();
   bool trailing = false;
-  const std::size_t untouched = appendComponents(rest, &components, &trailing);
+  const std::size_t cwdNames =
+      std::min(fromCurrentDirectory, appendComponents(rest, &components, &trailing));
   trailing = trailing && !components.empty();
 
   const std::size_t limit = use == PathUse::kFile ? kMaxFilePath : kMaxNewDirectoryPath;
   if (windowsLength(prefix, components, trailing) > limit) {
     return use == PathUse::kFile ? ERROR_PATH_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE;
   }
-  if (DWORD error = checkComponents(components, std::min(fromCurrentDirectory, untouched))) {
-    return error;
-  }
+  if (DWORD error = checkComponents(components, cwdNames)) return error;
 
-  out->posix = joinPosix(root, components);
+  out->posix = joinPosix(cwdNames > 0 ? leadingNames(cwd, cwdNames) : root, components, cwdNames);
   out->trailingSeparator = trailing;
   out->isRoot = components.empty();
+  out->driveLength = onDrive ? root.size() : 0;
   return ERROR_SUCCESS;
 }
 

@@ -17,6 +17,9 @@ struct WinPath {
   std::string posix;               // absolute and normalised; no trailing slash but for "/"
   bool trailingSeparator = false;  // the Windows path ended in a separator after a name
   bool isRoot = false;             // names a drive's mapped directory, or "/"
+  // For a path on a drive, the length of the drive's directory at the start of `posix`; 0 for
+  // a path without a drive.
+  std::size_t driveLength = 0;
 };
 
 // Resolves `name` into `*out`: ERROR_SUCCESS, or the Win32 error that the path alone earns

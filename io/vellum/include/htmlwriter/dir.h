@@ -3,8 +3,9 @@
 // A Dir holds only its path: copying, assigning or destroying one touches nothing on disk. The
 // constructors that take a path create the directory with its missing ancestors. Relative
 // operations refuse an absolute path before doing anything; their target is path().Append(rel).
-// A value holding a zero unit before its end names no directory: creating it, moving to it and
-// testing it fail without touching anything.
+// A value holding a zero unit before its end, or longer than any path the system takes (32767
+// units), names no directory: creating it, moving to it and testing it fail without touching
+// anything.
 #ifndef HTMLWRITER_DIR_H
 #define HTMLWRITER_DIR_H
 
@@ -28,13 +29,15 @@ class VELLUM_API Dir {
 
   // Takes `path` as this Dir's path (also when creation fails), then creates the directory and
   // its missing ancestors, outermost first. True when a directory stands there afterwards;
-  // *created, when given, ends true when at least one directory was made.
+  // *created, when given, ends true when at least one directory was made. When no memory is
+  // left for the copy of `path`, std::bad_alloc leaves the Dir and *created as they were.
   bool createDir(const FilePath& path, bool* created);
   bool createDir(const unsigned short* path, bool* created);
   // Removes the directory: alone when it is empty, or with everything below it when
   // `recursive`; silently and permanently. The path stays.
   bool deleteDir(bool recursive);
   // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
+  // std::bad_alloc, when no memory is left, comes before the move.
   bool moveDir(const FilePath& dest);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open

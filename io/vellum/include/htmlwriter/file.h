@@ -33,10 +33,14 @@ class VELLUM_API File {
 
   // Opens `path` with the open-flag set. The path is kept even when the open fails; the new
   // handle is opened before the old one is closed. *created and *error, when given, receive
-  // whether a file was created and why the open failed. Returns isValid().
+  // whether a file was created and why the open failed. A value that holds a zero unit before
+  // its end, or more units than any path the system takes (32767), opens nothing and reports
+  // kPlatformFileFailed. Returns isValid(). When no memory is left for the copy of `path`,
+  // std::bad_alloc leaves the File as it was.
   bool createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error);
   bool createFile(const unsigned short* path, int flags, bool* created, PlatformFileError* error);
-  // Clears the path, closes the current handle, then adopts `handle`.
+  // Clears the path, closes the current handle, then adopts `handle`. Adopting the handle
+  // already held keeps it open.
   void createFile(void* handle);
   // On a valid File: closes the handle (null afterwards, even when the close failed), clears
   // the path, and returns whether the system closed it. Otherwise false, nothing changed.
@@ -46,7 +50,8 @@ class VELLUM_API File {
   // Closes the file and removes its path (a file, or an empty directory); the removal's result.
   bool deleteFile();
 
-  // Bytes read or written at `offset`, or -1; -1 on an invalid File.
+  // Bytes read or written at `offset` from the start of the file, or -1; -1 on an invalid
+  // File and for a negative offset or count.
   int readFile(long long offset, char* buffer, int count);
   int writeFile(long long offset, char* buffer, int count);
   // Makes `length` the file's length; the position is kept. False on an invalid File.
@@ -76,7 +81,7 @@ class VELLUM_API File {
 
   OwnedHandle handle_;
   FilePath path_;
-  IStream* stream_;
+  IStream* stream_ = nullptr;
 };
 
 }  // namespace vellum

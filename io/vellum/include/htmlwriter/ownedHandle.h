@@ -22,7 +22,8 @@ class VELLUM_API OwnedHandle {
   // Closes an open handle and sets the value to null, reporting whether the system closed it;
   // on null or INVALID_HANDLE_VALUE reports false and changes nothing.
   bool close();
-  // Closes the held handle (as close), then holds `handle`.
+  // Closes the held handle (as close), then holds `handle`; the value already held stays as it
+  // is, open.
   void set(void* handle);
   // Returns the value and forgets it without closing anything: the caller owns it now.
   void* take();

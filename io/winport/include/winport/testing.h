@@ -37,7 +37,8 @@ enum class Call {
 
 // The n-th following call (1: the next one) of `call` fails with `error` without doing
 // anything: it sets the last error to `error` and returns the call's failure value. For
-// SHFileOperationW, `error` is the call's return code. Replaces an earlier schedule of `call`.
+// SHFileOperationW, `error` is the call's return code. Replaces an earlier schedule of `call`;
+// a `call` that is not one of the list above schedules nothing.
 WINPORT_API void failNthCall(Call call, unsigned long n, DWORD error);
 
 // Every call, of any kind, from the n-th following one on fails with `error` as above: the

@@ -1,0 +1,140 @@
+// File and Dir under exhausted memory: each allocation of an operation fails in turn. The
+// failure must reach the caller and leave no memory or handle behind, and a path is taken whole
+// or not at all: an object never ends with half of a new path, nor a moved Dir with the name
+// its directory left.
+#include <htmlwriter/dir.h>
+#include <htmlwriter/file.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <reliability/failingAllocator.h>
+#include <winport/fileapi.h>
+#include <winport/testing.h>
+
+#include "fileFixture.h"
+
+namespace vellum {
+namespace {
+
+using vellum_test::runFailingAllocation;
+
+constexpr int kCreate = kPlatformFileCreateAlways | kPlatformFileRead | kPlatformFileWrite;
+
+class AllocationFailureTest : public vellum_test::FileFixture {
+ protected:
+  // T:\rel with a final name long enough to live on the heap.
+  FilePath withOriginal(const std::string& rel) const {
+    return FilePath(drive_.win(rel), drive_.win("final\\" + rel + ".original"));
+  }
+  static bool same(const FilePath& a, const FilePath& b) {
+    return a.value() == b.value() && a.valueOriginal() == b.valueOriginal();
+  }
+};
+
+TEST_F(AllocationFailureTest, CreateFileKeepsTheFileWhenThePathCannotBeTaken) {
+  const FilePath first = withOriginal("first-file.txt");
+  const FilePath second = withOriginal("second-file.txt");
+  for (unsigned long n = 1;; ++n) {
+    File file(first, kCreate, nullptr, nullptr);
+    void* const handle = file.handle();
+    bool created = false;
+    PlatformFileError error = kPlatformFileExists;
+    winport::testing::reset();
+    const vellum_test::FaultRun run =
+        runFailingAllocation(n, [&] { file.createFile(second, kCreate, &created, &error); });
+    ASSERT_TRUE(run.passedOn()) << n;
+    if (!run.fired) break;
+    if (winport::testing::totalCallCount() != 0) continue;  // struck inside the system call
+    EXPECT_TRUE(same(file.path(), first)) << n;
+    EXPECT_EQ(file.handle(), handle) << n;
+    EXPECT_FALSE(created) << n;
+    EXPECT_EQ(error, kPlatformFileExists) << n;
+  }
+}
+
+TEST_F(AllocationFailureTest, CreateDirKeepsTheDirWhenThePathCannotBeTaken) {
+  const FilePath first = withOriginal("first-folder");
+  const FilePath second = withOriginal("second-folder");
+  for (unsigned long n = 1;; ++n) {
+    Dir dir(first, nullptr);
+    bool created = true;
+    winport::testing::reset();
+    const vellum_test::FaultRun run =
+        runFailingAllocation(n, [&] { dir.createDir(second, &created); });
+    ASSERT_TRUE(run.passedOn()) << n;
+    if (!run.fired) break;
+    if (winport::testing::totalCallCount() != 0) continue;
+    // Either nothing changed, or the path was taken whole before the creation began.
+    EXPECT_TRUE(same(dir.path(), created ? first : second)) << n;
+  }
+}
+
+TEST_F(AllocationFailureTest, MoveDirNamesWhereTheDirectoryStands) {
+  const FilePath source = withOriginal("source-folder");
+  const FilePath dest = withOriginal("destination-folder");
+  for (unsigned long n = 1;; ++n) {
+    drive_.write("source-folder\\f.txt", "x");
+    Dir dir(source, nullptr);
+    const vellum_test::FaultRun run = runFailingAllocation(n, [&] { dir.moveDir(dest); });
+    ASSERT_TRUE(run.passedOn()) << n;
+    EXPECT_TRUE(same(dir.path(), source) || same(dir.path(), dest)) << n;
+    EXPECT_TRUE(dir.isValid()) << n;
+    EXPECT_EQ(drive_.exists("destination-folder"), same(dir.path(), dest)) << n;
+    std::filesystem::remove_all(drive_.posix("source-folder"));
+    std::filesystem::remove_all(drive_.posix("destination-folder"));
+    if (!run.fired) break;
+  }
+}
+
+TEST_F(AllocationFailureTest, FactoriesAndStreamsLeaveNothingBehind) {
+  drive_.mkdir("d");
+  const FilePath file(vcore::from_utf8("inner-file.txt"), vcore::vx_wstring());
+  const FilePath folder(vcore::from_utf8("inner-folder\\deeper"), vcore::vx_wstring());
+  struct Case {
+    const char* name;
+    std::function<void(Dir&)> op;
+  } cases[] = {
+      {"createRelativeFile",
+       [&](Dir& dir) {
+         std::unique_ptr<File> made(dir.createRelativeFile(file, kCreate, nullptr, nullptr));
+         EXPECT_TRUE(made->isValid());
+       }},
+      {"createRelativeDir",
+       [&](Dir& dir) {
+         std::unique_ptr<Dir> made(dir.createRelativeDir(folder, nullptr));
+         EXPECT_TRUE(made->isValid());
+       }},
+      {"stream",
+       [&](Dir& dir) {
+         File opened(dir.path().Append(vcore::from_utf8("stream-file.txt")), kCreate, nullptr,
+                     nullptr);
+         opened.stream()->Release();
+       }},
+  };
+  for (const Case& c : cases) {
+    Dir dir(at("d"), nullptr);
+    auto runWithFailure = [&](unsigned long n) {
+      const vellum_test::FaultRun run = runFailingAllocation(n, [&] { c.op(dir); });
+      std::filesystem::remove_all(drive_.posix("d\\inner-folder"));
+      return run;
+    };
+    runWithFailure(0);  // once beforehand, so that lasting allocations of the system are made
+    const long live = vellum_test::liveAllocations();
+    const size_t handles = winport::testing::openHandleCount();
+    for (unsigned long n = 1;; ++n) {
+      const vellum_test::FaultRun run = runWithFailure(n);
+      ASSERT_TRUE(run.passedOn()) << c.name << " " << n;
+      EXPECT_EQ(vellum_test::liveAllocations(), live) << c.name << " " << n;
+      EXPECT_EQ(winport::testing::openHandleCount(), handles) << c.name << " " << n;
+      if (!run.fired) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellum
