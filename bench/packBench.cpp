@@ -266,7 +266,9 @@ bool printSaveCalls(std::ostream& out, std::shared_ptr<BenchDrive> drive) {
   char line[160];
   std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
                 "close", "remove", "move");
-  out << line << "  (write, close and remove per part; move for the whole call)\n";
+  out << line
+      << "  (write, close and remove per part; move for the whole call; winport counts each\n"
+      << "  readdir of a listing as a call, where the system reads it in a few getdents64 calls)\n";
   bool met = true;
   std::vector<unsigned long> moves;
   std::vector<double> partCalls;  // writing and closing, at each N

@@ -35,25 +35,23 @@ constexpr unsigned long kCopyBytes = 16 << 20;
   std::abort();
 }
 
-// A file opened both ways: through vellum::File and its stream, and as a plain descriptor.
-// The two are different files of the same size in the same directory.
+// One file opened both ways: through vellum::File and its stream, and as a plain descriptor,
+// so that both sides meet the same pages in the same state (cached, dirty or written back).
 class StreamFile {
  public:
   StreamFile(std::shared_ptr<BenchDrive> drive, const std::string& name, unsigned long size)
       : drive_(std::move(drive)),
-        file_(vellum::FilePath(drive_->win("stream\\" + name + ".ours"), {}),
+        file_(vellum::FilePath(drive_->win("stream\\" + name), {}),
               vellum::kPlatformFileCreateAlways | vellum::kPlatformFileRead |
                   vellum::kPlatformFileWrite,
               nullptr, nullptr),
         stream_(file_.stream()),
-        fd_(::open(drive_->posix("stream/" + name + ".raw").c_str(), O_RDWR | O_CREAT | O_TRUNC,
-                   0666)) {
-    if (stream_ == nullptr || fd_ < 0) fail("cannot open the stream files");
+        fd_(::open(drive_->posix("stream/" + name).c_str(), O_RDWR)) {
+    if (stream_ == nullptr || fd_ < 0) fail("cannot open the stream file");
     const std::vector<char> bytes(size, 'x');
     ULONG written = 0;
-    if (stream_->Write(bytes.data(), size, &written) != S_OK ||
-        ::write(fd_, bytes.data(), size) != static_cast<ssize_t>(size)) {
-      fail("cannot fill the stream files");
+    if (stream_->Write(bytes.data(), size, &written) != S_OK || written != size) {
+      fail("cannot fill the stream file");
     }
   }
   ~StreamFile() {

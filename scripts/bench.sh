@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 build/bench/bench/vellum_bench \
-  --benchmark_repetitions=5 \
+  --benchmark_repetitions=7 \
   --benchmark_enable_random_interleaving=true \
   --benchmark_out=build/bench/results.json \
   "$@"

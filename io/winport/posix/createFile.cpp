@@ -120,8 +120,10 @@ DWORD applyCreation(int fd, const struct stat& info, const Request& request, boo
     return win32ErrorFromErrno(errno);
   }
   if (existed && request.disposition != CREATE_ALWAYS) return ERROR_SUCCESS;
-  // Where the file system keeps no extended attributes, the bits are simply not kept.
-  storeAttributes(fd, request.flags);
+  // A file this open created has no attributes stored yet: without any to set there is
+  // nothing to do. Where the file system keeps no extended attributes, the bits are simply
+  // not kept.
+  if (existed || (request.flags & kStoredAttributes) != 0) storeAttributes(fd, request.flags);
   if (existed && (request.flags & FILE_ATTRIBUTE_READONLY)) {
     sys::fchmod(fd, info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
   }
@@ -139,7 +141,9 @@ DWORD admit(int fd, const Request& request, bool existed, const handles::Guard& 
   if (existed) {
     if (DWORD error = checkExisting(fd, info, request)) return error;
   }
-  if (sharingConflict(guard, *identity, request.access, request.share)) {
+  // A file this open created is a new inode, which no open handle can reach: only an existing
+  // file can be shared.
+  if (existed && sharingConflict(guard, *identity, request.access, request.share)) {
     return ERROR_SHARING_VIOLATION;
   }
   return applyCreation(fd, info, request, existed);

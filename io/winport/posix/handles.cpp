@@ -1,6 +1,5 @@
 #include "handles.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace winport {
@@ -9,7 +8,8 @@ namespace {
 
 struct Table {
   std::mutex mutex;
-  std::vector<std::pair<HANDLE, OpenFilePtr>> entries;
+  Entries entries;
+  Entries::node_type spare;  // the room reserve() makes: a node to enter the next file in
   std::uintptr_t lastSerial = 0;
 };
 
@@ -18,45 +18,43 @@ Table& table() {
   return t;
 }
 
-auto position(std::vector<std::pair<HANDLE, OpenFilePtr>>& entries, HANDLE handle) {
-  return std::find_if(entries.begin(), entries.end(),
-                      [handle](const auto& entry) { return entry.first == handle; });
-}
-
 }  // namespace
 
 Guard::Guard() : lock_(table().mutex) {}
 
 void reserve(const Guard&) {
-  auto& entries = table().entries;
-  if (entries.size() == entries.capacity()) {
-    entries.reserve(std::max<std::size_t>(16, 2 * entries.size()));
-  }
+  Table& t = table();
+  // No handle is null, so the node is made under that key and taken out at once.
+  if (!t.spare) t.spare = t.entries.extract(t.entries.emplace(nullptr, nullptr).first);
 }
 
-HANDLE insert(const Guard&, OpenFilePtr file) {
+HANDLE insert(const Guard& guard, OpenFilePtr file) {
+  reserve(guard);
   Table& t = table();
-  // Multiples of four, as the system's are; they never reach all bits set.
+  // Multiples of four, as the system's are; they never reach all bits set. Each is greater
+  // than every earlier one, so it goes at the end.
   const HANDLE handle = reinterpret_cast<HANDLE>(++t.lastSerial * 4);
-  t.entries.emplace_back(handle, std::move(file));
+  t.spare.key() = handle;
+  t.spare.mapped() = std::move(file);
+  t.entries.insert(t.entries.end(), std::move(t.spare));
   return handle;
 }
 
 OpenFilePtr remove(const Guard&, HANDLE handle) {
   Table& t = table();
-  const auto it = position(t.entries, handle);
+  const auto it = t.entries.find(handle);
   if (it == t.entries.end()) return nullptr;
   OpenFilePtr file = std::move(it->second);
   t.entries.erase(it);
   return file;
 }
 
-const std::vector<std::pair<HANDLE, OpenFilePtr>>& entries(const Guard&) { return table().entries; }
+const Entries& entries(const Guard&) { return table().entries; }
 
 OpenFilePtr find(HANDLE handle) {
   Guard guard;
   Table& t = table();
-  const auto it = position(t.entries, handle);
+  const auto it = t.entries.find(handle);
   return it == t.entries.end() ? nullptr : it->second;
 }
 

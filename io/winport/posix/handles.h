@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,8 +60,9 @@ HANDLE insert(const Guard&, OpenFilePtr file);
 // Takes the handle's entry out of the table; null for an unknown or closed handle.
 OpenFilePtr remove(const Guard&, HANDLE handle);
 
-// Every open entry.
-const std::vector<std::pair<HANDLE, OpenFilePtr>>& entries(const Guard&);
+// Every open entry, by handle value: in the order the handles were given out.
+using Entries = std::map<HANDLE, OpenFilePtr>;
+const Entries& entries(const Guard&);
 
 // The entry of an open handle, or null; takes the lock itself. The entry stays usable (its
 // descriptor open) as long as the pointer is held, even if the handle is closed meanwhile.

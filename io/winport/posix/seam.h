@@ -9,12 +9,13 @@
 namespace winport {
 namespace seam {
 
-// What a scheduled failure asks of the call being entered.
+// What a scheduled failure asks of the call being entered. The flags come first, so that the
+// whole fits in one register on the way back from every call.
 struct Entry {
   bool fail = false;  // the call must fail with `error` without doing anything
-  DWORD error = 0;
   // The process counts as stopped (failAllCallsFrom): CloseHandle closes, then reports failure.
   bool stopped = false;
+  DWORD error = 0;
 };
 
 // Counts one call of `call` and reports the failure scheduled for it, if any.

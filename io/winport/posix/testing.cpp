@@ -2,6 +2,7 @@
 #include <winport/testing.h>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -19,13 +20,16 @@ struct Schedule {
   DWORD error = 0;
 };
 
+// The counters are atomics, so that a call with nothing scheduled only counts itself, without
+// the lock: every Win32 call of the library passes here. The schedules are read and changed
+// under the lock, and `armed` tells whether there are any.
 struct SeamState {
   std::mutex mutex;
-  std::array<unsigned long, kCalls> counts{};
+  std::array<std::atomic<unsigned long>, kCalls> counts{};
   std::array<Schedule, kCalls> schedules{};
-  unsigned long total = 0;
   unsigned long stopAt = 0;  // the total count from which every call fails; 0 for none
   DWORD stopError = 0;
+  std::atomic<bool> armed{false};
   testing::RemovalHook hook = nullptr;
   void* hookContext = nullptr;
 };
@@ -35,18 +39,34 @@ SeamState& state() {
   return s;
 }
 
+unsigned long total(const SeamState& s) {
+  unsigned long sum = 0;
+  for (const auto& count : s.counts) sum += count.load(std::memory_order_relaxed);
+  return sum;
+}
+
+// Under the lock: whether a schedule or a stop is set.
+void rearm(SeamState& s) {
+  bool any = s.stopAt != 0;
+  for (const Schedule& schedule : s.schedules) any = any || schedule.failAt != 0;
+  s.armed.store(any, std::memory_order_release);
+}
+
 }  // namespace
 
 namespace seam {
 
 Entry enter(testing::Call call) {
   SeamState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
   const auto index = static_cast<std::size_t>(call);
-  const unsigned long made = ++s.counts[index];
-  const unsigned long total = ++s.total;
+  if (!s.armed.load(std::memory_order_acquire)) {
+    s.counts[index].fetch_add(1, std::memory_order_relaxed);
+    return Entry{};
+  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const unsigned long made = s.counts[index].fetch_add(1, std::memory_order_relaxed) + 1;
   Entry entry;
-  if (s.stopAt != 0 && total >= s.stopAt) {
+  if (s.stopAt != 0 && total(s) >= s.stopAt) {
     entry.fail = true;
     entry.stopped = true;
     entry.error = s.stopError;
@@ -54,6 +74,7 @@ Entry enter(testing::Call call) {
     entry.fail = true;
     entry.error = s.schedules[index].error;
     s.schedules[index] = Schedule{};
+    rearm(s);
   }
   return entry;
 }
@@ -87,41 +108,37 @@ void failNthCall(Call call, unsigned long n, DWORD error) {
   SeamState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   const auto index = static_cast<std::size_t>(call);
-  s.schedules[index] = n == 0 ? Schedule{} : Schedule{s.counts[index] + n, error};
+  s.schedules[index] = n == 0 ? Schedule{} : Schedule{s.counts[index].load() + n, error};
+  rearm(s);
 }
 
 void failAllCallsFrom(unsigned long n, DWORD error) {
   SeamState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.stopAt = n == 0 ? 0 : s.total + n;
+  s.stopAt = n == 0 ? 0 : total(s) + n;
   s.stopError = error;
+  rearm(s);
 }
 
 void reset() {
   SeamState& s = state();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.counts.fill(0);
+    for (auto& count : s.counts) count.store(0, std::memory_order_relaxed);
     s.schedules.fill(Schedule{});
-    s.total = 0;
     s.stopAt = 0;
     s.stopError = 0;
+    rearm(s);
   }
   sys::resetCount();
 }
 
 unsigned long callCount(Call call) {
   if (call >= Call::kCount) return 0;
-  SeamState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.counts[static_cast<std::size_t>(call)];
+  return state().counts[static_cast<std::size_t>(call)].load(std::memory_order_relaxed);
 }
 
-unsigned long totalCallCount() {
-  SeamState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.total;
-}
+unsigned long totalCallCount() { return total(state()); }
 
 unsigned long systemCallCount() { return sys::callCount(); }
 

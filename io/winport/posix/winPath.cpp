@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drives.h"
@@ -60,24 +61,22 @@ UnitsView trimComponent(UnitsView piece, bool last) {
 // never removes more than `components` holds, so it stops at the root. Returns how many of the
 // components held before were never removed.
 std::size_t appendComponents(UnitsView rest, std::vector<Units>* components, bool* trailing) {
-  std::vector<UnitsView> pieces;
+  *trailing = !rest.empty() && isSeparator(rest.back());
+  std::size_t lastEnd = rest.size();  // where the last piece ends
+  while (lastEnd > 0 && isSeparator(rest[lastEnd - 1])) --lastEnd;
+  std::size_t untouched = components->size();
   std::size_t start = 0;
   for (std::size_t i = 0; i <= rest.size(); ++i) {
-    if (i == rest.size() || isSeparator(rest[i])) {
-      if (i > start) pieces.push_back(rest.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  *trailing = !rest.empty() && isSeparator(rest.back());
-  std::size_t untouched = components->size();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (isDot(pieces[i])) continue;
-    if (isDotDot(pieces[i])) {
+    if (i < rest.size() && !isSeparator(rest[i])) continue;
+    const UnitsView piece = rest.substr(start, i - start);
+    start = i + 1;
+    if (piece.empty() || isDot(piece)) continue;
+    if (isDotDot(piece)) {
       if (!components->empty()) components->pop_back();
       untouched = std::min(untouched, components->size());
       continue;
     }
-    const UnitsView name = trimComponent(pieces[i], i + 1 == pieces.size() && !*trailing);
+    const UnitsView name = trimComponent(piece, i == lastEnd && !*trailing);
     if (!name.empty()) components->emplace_back(name);
   }
   return untouched;
@@ -108,9 +107,18 @@ std::size_t windowsLength(std::size_t prefix, const std::vector<Units>& componen
 std::string joinPosix(const std::string& base, const std::vector<Units>& components,
                       std::size_t first) {
   if (first == components.size()) return base;
-  std::string out = base == "/" ? std::string() : base;
-  for (std::size_t i = first; i < components.size(); ++i)
-    out += "/" + vcore::to_utf8(components[i]);
+  const std::string_view start = base == "/" ? std::string_view() : std::string_view(base);
+  std::size_t length = start.size();
+  for (std::size_t i = first; i < components.size(); ++i) {
+    length += 1 + 3 * components[i].size();  // 3 bytes at most a unit
+  }
+  std::string out;
+  out.reserve(length);
+  out += start;
+  for (std::size_t i = first; i < components.size(); ++i) {
+    out += '/';
+    out += vcore::to_utf8(components[i]);
+  }
   return out;
 }
 
@@ -153,12 +161,13 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   std::size_t prefix = 1;
   UnitsView rest = path;
   std::vector<Units> components;
+  components.reserve(16);
   std::string cwd;
   const bool onDrive = path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':';
   if (onDrive) {
     const std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
     if (!mapped) return ERROR_PATH_NOT_FOUND;
-    root = *mapped;
+    root = std::move(*mapped);
     prefix = 3;
     rest = path.substr(2);
   } else if (!isSeparator(path[0])) {
