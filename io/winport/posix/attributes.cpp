@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "failure.h"
 #include "guarded.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
@@ -42,15 +43,11 @@ DWORD query(LPCWSTR name, DWORD* attributes, struct stat* info) {
 DWORD GetFileAttributesW(LPCWSTR name) {
   return guarded(INVALID_FILE_ATTRIBUTES, [&] {
     const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesW);
-    if (entry.fail) {
-      SetLastError(entry.error);
-      return INVALID_FILE_ATTRIBUTES;
-    }
+    if (entry.fail) return failWith(entry.error, INVALID_FILE_ATTRIBUTES);
     DWORD attributes = 0;
     struct stat info;
     if (DWORD error = query(name, &attributes, &info)) {
-      SetLastError(error);
-      return INVALID_FILE_ATTRIBUTES;
+      return failWith(error, INVALID_FILE_ATTRIBUTES);
     }
     return attributes;
   });
@@ -59,20 +56,11 @@ DWORD GetFileAttributesW(LPCWSTR name) {
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
   return guarded(FALSE, [&] {
     const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesExW);
-    if (entry.fail) {
-      SetLastError(entry.error);
-      return FALSE;
-    }
-    if (level != GetFileExInfoStandard || info == nullptr) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
+    if (entry.fail) return fail(entry.error);
+    if (level != GetFileExInfoStandard || info == nullptr) return fail(ERROR_INVALID_PARAMETER);
     DWORD attributes = 0;
     struct stat status;
-    if (DWORD error = query(name, &attributes, &status)) {
-      SetLastError(error);
-      return FALSE;
-    }
+    if (DWORD error = query(name, &attributes, &status)) return fail(error);
     const std::uint64_t size =
         S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);

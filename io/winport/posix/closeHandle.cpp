@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
 #include "seam.h"
@@ -55,21 +56,11 @@ bool closeEntry(HANDLE handle) {
 
 BOOL CloseHandle(HANDLE object) {
   const seam::Entry entry = seam::enter(testing::Call::CloseHandle);
-  if (entry.fail && !entry.stopped) {
-    SetLastError(entry.error);
-    return FALSE;
-  }
+  if (entry.fail && !entry.stopped) return fail(entry.error);
   // All bits set is the current process's pseudo-handle, which closing leaves alone.
   const bool closed = object == INVALID_HANDLE_VALUE || closeEntry(object);
-  if (entry.stopped) {
-    SetLastError(entry.error);
-    return FALSE;
-  }
-  if (!closed) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
+  if (entry.stopped) return fail(entry.error);
+  return closed ? TRUE : fail(ERROR_INVALID_HANDLE);
 }
 
 }  // namespace winport

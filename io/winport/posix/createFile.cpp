@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "errnoMap.h"
+#include "failure.h"
 #include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
@@ -33,11 +34,6 @@ struct Opened {
   Descriptor fd;
   bool existed = false;
 };
-
-HANDLE failOpen(DWORD error) {
-  SetLastError(error);
-  return INVALID_HANDLE_VALUE;
-}
 
 bool truncates(DWORD disposition) {
   return disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
@@ -187,12 +183,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
                    DWORD disposition, DWORD flags, HANDLE) {
   return guarded(INVALID_HANDLE_VALUE, [&] {
     const seam::Entry entry = seam::enter(testing::Call::CreateFileW);
-    if (entry.fail) return failOpen(entry.error);
+    if (entry.fail) return failWith(entry.error, INVALID_HANDLE_VALUE);
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
-      return failOpen(ERROR_INVALID_PARAMETER);
+      return failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     WinPath path;
-    if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return failOpen(error);
+    if (DWORD error = resolvePath(name, PathUse::kFile, &path)) {
+      return failWith(error, INVALID_HANDLE_VALUE);
+    }
 
     Request request{expandAccess(access), share, disposition, flags};
     if (flags & FILE_FLAG_DELETE_ON_CLOSE) request.access |= DELETE;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "failure.h"
 #include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
@@ -49,11 +50,7 @@ BOOL DeleteFileW(LPCWSTR name) {
   return guarded(FALSE, [&] {
     const seam::Entry entry = seam::enter(testing::Call::DeleteFileW);
     const DWORD error = entry.fail ? entry.error : deleteFile(name);
-    if (error) {
-      SetLastError(error);
-      return FALSE;
-    }
-    return TRUE;
+    return error ? fail(error) : TRUE;
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "errnoMap.h"
+#include "failure.h"
 #include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
@@ -17,11 +18,6 @@
 
 namespace winport {
 namespace {
-
-BOOL fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 DWORD createDirectory(LPCWSTR name) {
   WinPath path;

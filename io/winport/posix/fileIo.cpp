@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "errnoMap.h"
+#include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
 #include "seam.h"
@@ -19,11 +20,6 @@ constexpr std::int64_t kAppendOffset = -1;
 constexpr std::int64_t kCurrentOffset = -2;
 
 enum class Direction { kRead, kWrite };
-
-BOOL fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 std::int64_t offsetOf(const OVERLAPPED& overlapped) {
   const std::uint64_t bits =

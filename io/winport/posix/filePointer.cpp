@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "errnoMap.h"
+#include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
 #include "seam.h"
@@ -48,10 +49,7 @@ DWORD movePointer(HANDLE handle, std::int64_t distance, DWORD method, bool fitIn
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
   const seam::Entry entry = seam::enter(testing::Call::SetFilePointer);
-  if (entry.fail) {
-    SetLastError(entry.error);
-    return INVALID_SET_FILE_POINTER;
-  }
+  if (entry.fail) return failWith(entry.error, INVALID_SET_FILE_POINTER);
   // Without a high part the distance is a signed 32-bit value.
   std::int64_t move = distance;
   if (distanceHigh != nullptr) {
@@ -61,8 +59,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
   }
   std::int64_t position = 0;
   if (DWORD error = movePointer(file, move, method, distanceHigh == nullptr, &position)) {
-    SetLastError(error);
-    return INVALID_SET_FILE_POINTER;
+    return failWith(error, INVALID_SET_FILE_POINTER);
   }
   if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(position >> 32);
   const DWORD low = static_cast<DWORD>(position);
@@ -74,14 +71,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition,
                       DWORD method) {
   const seam::Entry entry = seam::enter(testing::Call::SetFilePointerEx);
-  if (entry.fail) {
-    SetLastError(entry.error);
-    return FALSE;
-  }
+  if (entry.fail) return fail(entry.error);
   std::int64_t position = 0;
   if (DWORD error = movePointer(file, distance.QuadPart, method, false, &position)) {
-    SetLastError(error);
-    return FALSE;
+    return fail(error);
   }
   if (newPosition != nullptr) newPosition->QuadPart = position;
   return TRUE;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "errnoMap.h"
+#include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
 #include "seam.h"
@@ -13,11 +14,6 @@
 
 namespace winport {
 namespace {
-
-BOOL fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 // The file's size into `*size`; ERROR_SUCCESS or the error.
 DWORD sizeOf(HANDLE handle, ULONGLONG* size) {
@@ -33,15 +29,9 @@ DWORD sizeOf(HANDLE handle, ULONGLONG* size) {
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   const seam::Entry entry = seam::enter(testing::Call::GetFileSize);
-  if (entry.fail) {
-    SetLastError(entry.error);
-    return INVALID_FILE_SIZE;
-  }
+  if (entry.fail) return failWith(entry.error, INVALID_FILE_SIZE);
   ULONGLONG size = 0;
-  if (DWORD error = sizeOf(file, &size)) {
-    SetLastError(error);
-    return INVALID_FILE_SIZE;
-  }
+  if (DWORD error = sizeOf(file, &size)) return failWith(error, INVALID_FILE_SIZE);
   if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
   const DWORD low = static_cast<DWORD>(size);
   // A valid low part that looks like the failure value says so through the last error.

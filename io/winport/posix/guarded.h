@@ -6,10 +6,11 @@
 #define WINPORT_POSIX_GUARDED_H
 
 #include <winport/errors.h>
-#include <winport/fileapi.h>
 
 #include <new>
 #include <stdexcept>
+
+#include "failure.h"
 
 namespace winport {
 
@@ -30,12 +31,7 @@ auto guardedWith(Shortage shortage, Body body) -> decltype(body()) {
 // with the last error set to ERROR_NOT_ENOUGH_MEMORY.
 template <typename Result, typename Body>
 Result guarded(Result failure, Body body) {
-  return guardedWith(
-      [failure] {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return failure;
-      },
-      body);
+  return guardedWith([failure] { return failWith(ERROR_NOT_ENOUGH_MEMORY, failure); }, body);
 }
 
 }  // namespace winport

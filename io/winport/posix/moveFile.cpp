@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errnoMap.h"
+#include "failure.h"
 #include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
@@ -150,11 +151,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   return guarded(FALSE, [&] {
     const seam::Entry entry = seam::enter(testing::Call::MoveFileExW);
     const DWORD error = entry.fail ? entry.error : moveFile(existing, replacement, flags);
-    if (error) {
-      SetLastError(error);
-      return FALSE;
-    }
-    return TRUE;
+    return error ? fail(error) : TRUE;
   });
 }
 
