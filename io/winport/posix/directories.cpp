@@ -56,15 +56,7 @@ DWORD removeDirectory(LPCWSTR name) {
   if (isReadOnly(info)) return ERROR_ACCESS_DENIED;
   if (currentDirectoryWithin(path.posix)) return ERROR_SHARING_VIOLATION;
   if (sys::rmdir(path.posix.c_str()) == 0) return ERROR_SUCCESS;
-  switch (errno) {
-    case ENOTEMPTY:
-    case EEXIST:
-      return ERROR_DIR_NOT_EMPTY;
-    case ENOTDIR:
-      return ERROR_DIRECTORY;
-    default:
-      return pathError(path, errno);
-  }
+  return errno == ENOENT ? pathError(path, errno) : removalErrorFromErrno(errno);
 }
 
 }  // namespace

@@ -53,4 +53,16 @@ DWORD win32ErrorFromErrno(int error) {
   }
 }
 
+DWORD removalErrorFromErrno(int error) {
+  switch (error) {
+    case ENOTEMPTY:
+    case EEXIST:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOTDIR:
+      return ERROR_DIRECTORY;
+    default:
+      return win32ErrorFromErrno(error);
+  }
+}
+
 }  // namespace winport

@@ -43,10 +43,6 @@ bool holdsWildcard(const vcore::vx_wstring& name) {
   return name.find('*') != vcore::vx_wstring::npos || name.find('?') != vcore::vx_wstring::npos;
 }
 
-DWORD removalError(int error) {
-  return error == ENOTDIR ? ERROR_DIRECTORY : win32ErrorFromErrno(error);
-}
-
 // The error for a directory on the way to the named entry that could not be opened.
 DWORD wayError(int error) {
   return error == ENOENT || error == ENOTDIR ? DE_INVALIDFILES : win32ErrorFromErrno(error);
@@ -167,7 +163,7 @@ DWORD removeFile(int dirFd, const char* name) {
     return ERROR_SHARING_VIOLATION;
   }
   if (sys::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT) return ERROR_SUCCESS;
-  return removalError(errno);
+  return removalErrorFromErrno(errno);
 }
 
 DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
@@ -190,7 +186,7 @@ DWORD removeTree(int dirFd, const char* name, const struct stat& info, const sea
       });
   if (error) return error;
   if (sys::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return ERROR_SUCCESS;
-  return errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : removalError(errno);
+  return removalErrorFromErrno(errno);
 }
 
 DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
