@@ -102,6 +102,16 @@ OVERLAPPED overlappedAt(long long offset) {
   return overlapped;
 }
 
+// One ReadFile or WriteFile (`transfer`) of `count` bytes at `offset`: the count moved, or -1.
+template <typename Transfer>
+int transferAt(Transfer transfer, void* handle, long long offset, char* buffer, int count) {
+  if (handle == INVALID_HANDLE_VALUE || !isTransfer(offset, count)) return -1;
+  OVERLAPPED overlapped = overlappedAt(offset);
+  DWORD moved = 0;
+  if (!transfer(handle, buffer, static_cast<DWORD>(count), &moved, &overlapped)) return -1;
+  return static_cast<int>(moved);
+}
+
 bool holdsWildcard(const vcore::vx_wstring& path) {
   return std::any_of(path.begin(), path.end(),
                      [](unsigned short unit) { return unit == u'*' || unit == u'?'; });
@@ -157,23 +167,11 @@ void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
 }
 
 int readFileAt(void* handle, long long offset, char* buffer, int count) {
-  if (handle == INVALID_HANDLE_VALUE || !isTransfer(offset, count)) return -1;
-  OVERLAPPED overlapped = overlappedAt(offset);
-  DWORD read = 0;
-  if (!winport::ReadFile(handle, buffer, static_cast<DWORD>(count), &read, &overlapped)) {
-    return -1;
-  }
-  return static_cast<int>(read);
+  return transferAt(winport::ReadFile, handle, offset, buffer, count);
 }
 
 int writeFileAt(void* handle, long long offset, char* buffer, int count) {
-  if (handle == INVALID_HANDLE_VALUE || !isTransfer(offset, count)) return -1;
-  OVERLAPPED overlapped = overlappedAt(offset);
-  DWORD written = 0;
-  if (!winport::WriteFile(handle, buffer, static_cast<DWORD>(count), &written, &overlapped)) {
-    return -1;
-  }
-  return static_cast<int>(written);
+  return transferAt(winport::WriteFile, handle, offset, buffer, count);
 }
 
 bool truncateFileHandle(void* handle, long long length) {
