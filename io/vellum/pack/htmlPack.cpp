@@ -24,16 +24,15 @@ FilePath companionFolder(const FilePath& main) {
   return FilePath(main.RemoveExtension().value() + suffix, finalName);
 }
 
-// How a file in the companion folder reaches the main file under its final name.
-vcore::vx_wstring mainPartKey(const FilePath& main) {
-  const FilePath name = main.valueOriginal().empty() ? main.BaseName() : main.BaseNameOriginal();
-  return u"../"_vx + name.value();
+// The last component of the name that `path` finally bears (its valueOriginal's, or its value's
+// when it has no other), as the value of a path without valueOriginal.
+FilePath finalBaseName(const FilePath& path) {
+  return path.valueOriginal().empty() ? path.BaseName() : path.BaseNameOriginal();
 }
 
-// Records `folder` in `dir` and creates it with its missing parents; true when it stands.
-bool createFolder(Dir& dir, const FilePath& folder) {
-  bool created = false;
-  return dir.createDir(folder, &created);
+// How a file in the companion folder reaches the main file under its final name.
+vcore::vx_wstring mainPartKey(const FilePath& main) {
+  return u"../"_vx + finalBaseName(main).value();
 }
 
 }  // namespace
@@ -52,16 +51,14 @@ bool HtmlPack::createPack(const FilePath& path, int skipPackDir) {
   mainPath_ = path;
   const FilePath folder = companionFolder(mainPath_);
   auto file = std::make_unique<File>();
-  bool created = false;
-  PlatformFileError error = kPlatformFileOk;
-  if (!file->createFile(mainPath_, kPartFlags, &created, &error)) return false;
+  if (!file->createFile(mainPath_, kPartFlags, nullptr, nullptr)) return false;
   // The part is allocated before release() runs; if the share record then cannot be
   // allocated, the part's constructor destroys the File.
   PartHolder part(new HtmlPart(file.release()));
   part->setPath(mainPartKey(mainPath_).c_str());
   retireStreamPart();
   mainPart_ = enterPart(std::move(part));
-  return skipPackDir != 0 || createFolder(packDir_, folder);
+  return skipPackDir != 0 || packDir_.createDir(folder, nullptr);
 }
 
 bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir) {
@@ -74,16 +71,14 @@ bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir
   retireStreamPart();
   streamPart_ = std::move(part);
   mainPart_ = streamPart_.get();
-  return skipPackDir != 0 || createFolder(packDir_, folder);
+  return skipPackDir != 0 || packDir_.createDir(folder, nullptr);
 }
 
 HtmlPart* HtmlPack::createPart(const FilePath& rel) {
   // Without a folder the file would land beside the current directory, and a ".." component
   // would reach outside the folder, up to the main file itself.
   if (packDir_.path().empty() || rel.ReferencesParent()) return nullptr;
-  bool created = false;
-  PlatformFileError error = kPlatformFileOk;
-  std::unique_ptr<File> file(packDir_.createRelativeFile(rel, kPartFlags, &created, &error));
+  std::unique_ptr<File> file(packDir_.createRelativeFile(rel, kPartFlags, nullptr, nullptr));
   if (!file || !file->isValid()) return nullptr;
   PartHolder part(new HtmlPart(file.release()));
   part->setPath(rel.value().c_str());
@@ -108,12 +103,7 @@ HtmlPart* HtmlPack::mainPart() { return mainPart_; }
 
 FilePath HtmlPack::path() const { return mainPath_; }
 
-FilePath HtmlPack::getPackDir() const {
-  const FilePath folder = packDir_.path();
-  const FilePath name =
-      folder.valueOriginal().empty() ? folder.BaseName() : folder.BaseNameOriginal();
-  return FilePath(name.value(), vcore::vx_wstring());
-}
+FilePath HtmlPack::getPackDir() const { return finalBaseName(packDir_.path()); }
 
 bool HtmlPack::isValid() {
   return mainPart_ != nullptr && mainPart_->isValid() && Dir::IsExist(packDir_.path());
