@@ -2,19 +2,31 @@
 // input: DirName climbs to a fixed point that is ".", a bare drive prefix or a root; stripping
 // trailing separators is idempotent and keeps a prefix; base names, extensions and appended
 // paths are made of the input's own units; comparisons are consistent; computed paths carry
-// no valueOriginal; the receiver never changes.
+// no valueOriginal; components hold no separator but the root's, the drive prefix comes first,
+// and on short values they are those of the plain DirName and BaseName walk; the relation of a
+// parent to a child is strict and extends a path only when it holds; the receiver never
+// changes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <htmlwriter/filePath.h>
 
+#include "componentsReference.h"
 #include "fuzzCheck.h"
 #include "fuzzInput.h"
 
 namespace {
 
+using vcore::vx_wstring;
 using vellum::FilePath;
 using View = vcore::vx_wstring_view;
+namespace reference = vellum_test::reference;
+
+// The reference walk rebuilds strings at every step, so it is held against the values up to
+// this many units only.
+constexpr std::size_t kReferenceLength = 64;
 
 bool IsSeparator(unsigned short unit) { return unit == '\\' || unit == '/'; }
 
@@ -22,6 +34,18 @@ bool StartsWith(View s, View prefix) { return s.substr(0, prefix.size()) == pref
 
 bool EndsWith(View s, View suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool AllSeparators(View s) { return std::all_of(s.begin(), s.end(), IsSeparator); }
+
+bool SameStrings(const FilePath& a, const FilePath& b) {
+  return a.value() == b.value() && a.valueOriginal() == b.valueOriginal();
+}
+
+std::vector<vx_wstring> Components(const FilePath& path) {
+  std::vector<vx_wstring> components;
+  path.GetComponents(&components);
+  return components;
 }
 
 std::size_t DrivePrefixLength(View s) {
@@ -122,6 +146,74 @@ void CheckExtending(const FilePath& path, const vcore::vx_wstring& other) {
   FUZZ_CHECK(replaced.empty() || StartsWith(replaced.value(), path.RemoveExtension().value()));
 }
 
+void CheckComponents(const FilePath& path) {
+  const std::vector<vx_wstring> components = Components(path);
+  const View value = path.value();
+  const std::size_t drive = DrivePrefixLength(value);
+  std::size_t names = 0;
+  if (drive != 0) {
+    FUZZ_CHECK(!components.empty() && components[0] == value.substr(0, drive));
+    names = 1;
+  }
+  if (value.size() > drive && IsSeparator(value[drive])) {
+    FUZZ_CHECK(components.size() > names && !components[names].empty() &&
+               AllSeparators(components[names]));
+    ++names;
+  }
+  for (std::size_t i = names; i < components.size(); ++i) {
+    FUZZ_CHECK(!components[i].empty());
+    FUZZ_CHECK(std::none_of(components[i].begin(), components[i].end(), IsSeparator));
+  }
+  const vx_wstring parent = vcore::make_wstring(FilePath::kParentDirectory);
+  FUZZ_CHECK(path.ReferencesParent() ==
+             (std::find(components.begin(), components.end(), parent) != components.end()));
+
+  // A vector that held other strings is overwritten completely.
+  std::vector<vx_wstring> reused(components.size() + 1, vx_wstring(value));
+  path.GetComponents(&reused);
+  FUZZ_CHECK(reused == components);
+  path.GetComponents(nullptr);
+
+  if (value.size() <= kReferenceLength) {
+    FUZZ_CHECK(components == reference::GetComponents(path));
+  }
+}
+
+// `parent` against `child`, extending a copy of `base`.
+void CheckRelative(const FilePath& parent, const FilePath& child, const FilePath& base) {
+  const bool isParent = parent.IsParent(child);
+  FUZZ_CHECK(parent.AppendRelativePath(child, nullptr) == isParent);
+  FilePath extended = base;
+  FUZZ_CHECK(parent.AppendRelativePath(child, &extended) == isParent);
+  if (isParent) {
+    FUZZ_CHECK(!child.IsParent(parent));
+    FUZZ_CHECK(extended.valueOriginal().empty());
+    const std::vector<vx_wstring> childComponents = Components(child);
+    FUZZ_CHECK(!childComponents.empty() && EndsWith(extended.value(), childComponents.back()));
+  } else {
+    FUZZ_CHECK(SameStrings(extended, base));
+  }
+  if (parent.value().size() <= kReferenceLength && child.value().size() <= kReferenceLength) {
+    FilePath expected = base;
+    FUZZ_CHECK(reference::AppendRelativePath(parent, child, &expected) == isParent);
+    FUZZ_CHECK(SameStrings(extended, expected));
+  }
+}
+
+void CheckRelatives(const FilePath& path, const FilePath& other) {
+  const FilePath stripped = path.StripTrailingSeparators();
+  FUZZ_CHECK(!path.IsParent(path));
+  FUZZ_CHECK(!path.IsParent(stripped) && !stripped.IsParent(path));
+
+  const FilePath base(other.value(), path.valueOriginal());
+  CheckRelative(path, other, base);
+  CheckRelative(other, path, base);
+  // Pairs likely to be related, so that the extending side is reached too.
+  CheckRelative(path, path.Append(other), base);
+  CheckRelative(path.DirName(), path, base);
+  CheckRelative(path.DirName(), path.Append(other), base);
+}
+
 void CheckComparisons(const FilePath& a, const FilePath& b) {
   FUZZ_CHECK(a == a && !(a != a) && !(a < a));
   FUZZ_CHECK((a == b) == (b == a));
@@ -147,6 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckNames(path);
   CheckExtending(path, strings[2]);
   CheckComparisons(path, other);
+  CheckComponents(path);
+  CheckComponents(other);
+  CheckRelatives(path, other);
 
   FUZZ_CHECK(path.value() == before.value() && path.valueOriginal() == before.valueOriginal());
   return 0;

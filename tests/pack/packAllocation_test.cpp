@@ -33,6 +33,11 @@ class Armed {
   Armed& operator=(const Armed&) = delete;
 };
 
+// Whether the last arming reached the allocation it refused. A refusal inside a system call comes
+// back from the call as a failure value rather than as std::bad_alloc, so only this tells when
+// every allocation has had its turn.
+bool refusalReached() { return probe.allocations > probe.failing; }
+
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -61,8 +66,8 @@ Names listing(const TempDrive& drive, const std::string& rel) {
   return names;
 }
 
-// Whichever allocation fails, the failure reaches the caller, and once the package is gone no
-// file is left open and the host's stream holds only its own reference.
+// Whichever allocation fails, once the package is gone no file is left open and the host's
+// stream holds only its own reference.
 TEST(PackAllocationTest, MakingPartsLeaksNothing) {
   struct Case {
     const char* name;
@@ -89,19 +94,17 @@ TEST(PackAllocationTest, MakingPartsLeaksNothing) {
       drive.mkdir("docs");
       const std::size_t handles = OpenHandles();
       CountingStream stream;
-      bool failed = false;
       {
         HtmlPack pack;
         Armed armed(failing);
         try {
           c.build(pack, stream);
         } catch (const std::bad_alloc&) {
-          failed = true;
         }
       }
       ASSERT_EQ(OpenHandles(), handles) << c.name << ", allocation " << failing << " failing";
       ASSERT_EQ(stream.refs(), 1u) << c.name << ", allocation " << failing << " failing";
-      if (!failed) break;
+      if (!refusalReached()) break;
     }
     EXPECT_GT(failing, 0) << c.name;
   }
@@ -131,7 +134,6 @@ TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
         drive.write("docs/report.files/stale.css", "old css");
       }
       const std::size_t handles = OpenHandles();
-      bool failed = false;
       {
         HtmlPack pack(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
         ASSERT_TRUE(WriteThroughStream(pack.createPart(P("image001.png")), "new png"));
@@ -140,7 +142,6 @@ TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
         try {
           pack.endHandleOverrideSave(c.commit);
         } catch (const std::bad_alloc&) {
-          failed = true;
         }
       }
       ASSERT_EQ(OpenHandles(), handles);
@@ -156,7 +157,7 @@ TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
           ASSERT_EQ(listing(drive, "docs/x1.files"), newFiles);
         }
       }
-      if (!failed) {
+      if (!refusalReached()) {
         EXPECT_EQ(final, c.commit ? newFiles : oldFiles) << "the call that ran through";
         break;
       }

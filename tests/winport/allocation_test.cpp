@@ -1,14 +1,19 @@
-// Memory running out inside a call: the failure reaches the caller as std::bad_alloc, and the
-// call has then changed nothing on disk and left no handle open; or the call completes.
+// Memory running out inside a call never reaches the caller as an exception. A call that
+// allocates returns its failure value with ERROR_NOT_ENOUGH_MEMORY (the shell's delete: that
+// result code), having changed nothing on disk and left no handle open; a call that allocates
+// nothing is not affected. winport's sources are built into this test, so that the failing
+// allocator reaches winport's own allocations.
 #include <winport/drives.h>
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/testing.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "failingAllocator.h"
 #include "winportTest.h"
@@ -21,29 +26,42 @@ using namespace winport;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
 
+// What a call that reports failure through the last error came to: ERROR_SUCCESS or that error.
+DWORD reportOf(bool succeeded) { return succeeded ? ERROR_SUCCESS : GetLastError(); }
+
 class AllocationTest : public WinportTest {
  protected:
   struct Case {
     std::string name;
-    std::function<void()> prepare;  // sets the disk up; runs with memory to spare
-    std::function<void()> call;     // the call that memory runs out in
-    std::function<bool()> untouched;
+    std::function<void()> prepare;    // sets the disk up; runs with memory to spare
+    std::function<DWORD()> call;      // the call that memory runs out in, and what it reported
+    std::function<bool()> untouched;  // the disk is as prepare() left it
   };
 
-  // Fails each allocation of the call in turn, until the call gets through without one.
+  // Fails each allocation of the call in turn, until the call gets through without one; the call
+  // then succeeds.
   void check(const Case& c) {
-    for (unsigned long n = 1;; ++n) {
+    unsigned long n = 1;
+    for (;; ++n) {
       c.prepare();
       const std::size_t handles = winport::testing::openHandleCount();
-      const vellum_test::FaultRun run = vellum_test::runFailingAllocation(n, c.call);
-      EXPECT_TRUE(run.passedOn()) << c.name << ", allocation " << n;
-      if (run.badAlloc) {
-        EXPECT_TRUE(c.untouched()) << c.name << ", allocation " << n;
-        EXPECT_EQ(winport::testing::openHandleCount(), handles) << c.name << ", allocation " << n;
+      DWORD reported = ERROR_SUCCESS;
+      const vellum_test::FaultRun run =
+          vellum_test::runFailingAllocation(n, [&] { reported = c.call(); });
+      const std::string at = c.name + ", allocation " + std::to_string(n);
+      EXPECT_FALSE(run.badAlloc || run.otherError) << at;
+      if (run.fired && !run.firedNothrow) {
+        EXPECT_EQ(reported, ERROR_NOT_ENOUGH_MEMORY) << at;
+        EXPECT_TRUE(c.untouched()) << at;
+        EXPECT_EQ(winport::testing::openHandleCount(), handles) << at;
       }
       closeAll();
-      if (!run.fired) break;
+      if (!run.fired) {
+        EXPECT_EQ(reported, ERROR_SUCCESS) << at;
+        break;
+      }
     }
+    EXPECT_GT(n, 1u) << c.name << ": no allocation was made to fail";
   }
 
   void closeAll() {
@@ -60,59 +78,98 @@ class AllocationTest : public WinportTest {
   std::vector<HANDLE> opened_;
 };
 
-TEST_F(AllocationTest, CallsThatFailOnMemoryChangeNothing) {
+TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const vcore::vx_wstring fresh = path("dir\\fresh.txt");
   const vcore::vx_wstring old = path("dir\\old.txt");
-  const vcore::vx_wstring moved = path("dir\\moved.txt");
-  const vcore::vx_wstring sub = path("dir\\sub");
-  const vcore::vx_wstring list = path("dir\\old.txt") + vcore::vx_wstring(2, 0);
+  const vcore::vx_wstring moved = path("dir\\moved");
+  const vcore::vx_wstring made = path("dir\\made");
+  const vcore::vx_wstring empty = path("dir\\empty");
+  const vcore::vx_wstring tree = path("dir\\tree");
+  const vcore::vx_wstring oldList = old + vcore::vx_wstring(2, 0);
+  const vcore::vx_wstring treeList = tree + vcore::vx_wstring(2, 0);
+  const vcore::vx_wstring bothList = old + vcore::vx_wstring(1, 0) + treeList;
+  const std::string dir = drive_.posix("dir").string();
+  const std::string treeDir = drive_.posix("dir/tree").string();
   opened_.reserve(4);
   const auto reset = [this] {
     closeAll();
     std::filesystem::remove_all(drive_.posix("dir"));
     drive_.write("dir\\old.txt", "old");
+    drive_.mkdir("dir\\empty");
+    drive_.write("dir\\tree\\a.txt", "a");
+    drive_.write("dir\\tree\\sub\\b.txt", "b");
   };
-  const auto oldOnly = [this] {
-    return drive_.read("dir\\old.txt") == "old" && !drive_.exists("dir\\fresh.txt") &&
-           !drive_.exists("dir\\moved.txt") && !drive_.exists("dir\\sub");
+  const auto asPrepared = [this] {
+    return drive_.read("dir\\old.txt") == "old" && drive_.isDir("dir\\empty") &&
+           drive_.read("dir\\tree\\a.txt") == "a" && drive_.read("dir\\tree\\sub\\b.txt") == "b" &&
+           !drive_.exists("dir\\fresh.txt") && !drive_.exists("dir\\moved") &&
+           !drive_.exists("dir\\made");
   };
-  HANDLE marked = INVALID_HANDLE_VALUE;
+  const auto shellDelete = [](const vcore::vx_wstring& list) {
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = list.c_str();
+    return static_cast<DWORD>(SHFileOperationW(&op));
+  };
+  const auto open = [&](const vcore::vx_wstring& name, DWORD disposition) {
+    return reportOf(openKept(name, disposition) != INVALID_HANDLE_VALUE);
+  };
+  WIN32_FILE_ATTRIBUTE_DATA data;
   const Case cases[] = {
-      {"CREATE_NEW", reset, [&] { openKept(fresh, CREATE_NEW); }, oldOnly},
-      {"CREATE_ALWAYS over a file", reset, [&] { openKept(old, CREATE_ALWAYS); }, oldOnly},
-      {"OPEN_ALWAYS of a new file", reset, [&] { openKept(fresh, OPEN_ALWAYS); }, oldOnly},
-      {"CreateDirectoryW", reset, [&] { CreateDirectoryW(sub.c_str(), nullptr); }, oldOnly},
-      {"DeleteFileW", reset, [&] { DeleteFileW(old.c_str()); }, oldOnly},
-      {"MoveFileExW", reset,
-       [&] { MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_COPY_ALLOWED); }, oldOnly},
+      {"CREATE_NEW", reset, [&] { return open(fresh, CREATE_NEW); }, asPrepared},
+      {"CREATE_ALWAYS over a file", reset, [&] { return open(old, CREATE_ALWAYS); }, asPrepared},
+      {"OPEN_ALWAYS of a new file", reset, [&] { return open(fresh, OPEN_ALWAYS); }, asPrepared},
+      {"TRUNCATE_EXISTING", reset, [&] { return open(old, TRUNCATE_EXISTING); }, asPrepared},
+      {"GetFileAttributesW", reset,
+       [&] { return reportOf(GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES); },
+       asPrepared},
+      {"GetFileAttributesExW", reset,
+       [&] { return reportOf(GetFileAttributesExW(old.c_str(), GetFileExInfoStandard, &data)); },
+       asPrepared},
+      {"CreateDirectoryW", reset, [&] { return reportOf(CreateDirectoryW(made.c_str(), nullptr)); },
+       asPrepared},
+      {"RemoveDirectoryW", reset, [&] { return reportOf(RemoveDirectoryW(empty.c_str())); },
+       asPrepared},
+      {"DeleteFileW", reset, [&] { return reportOf(DeleteFileW(old.c_str())); }, asPrepared},
+      {"MoveFileExW of a file", reset,
+       [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_COPY_ALLOWED)); },
+       asPrepared},
       // The move keeps the handle's record of the name current.
       {"MoveFileExW of an open file",
        [&] {
          reset();
          openKept(old, OPEN_EXISTING);
        },
-       [&] { MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_COPY_ALLOWED); }, oldOnly},
-      // A close allocates nothing, so it never fails this way.
-      {"CloseHandle of a file deleted on close",
+       [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
+      {"MoveFileExW of a directory", reset,
+       [&] { return reportOf(MoveFileExW(tree.c_str(), moved.c_str(), 0)); }, asPrepared},
+      {"SHFileOperationW of a file", reset, [&] { return shellDelete(oldList); }, asPrepared},
+      {"SHFileOperationW of a tree", reset, [&] { return shellDelete(treeList); }, asPrepared},
+      // A file kept from deletion makes the shell look through the tree before removing it.
+      {"SHFileOperationW of a tree while a file is kept open",
        [&] {
          reset();
-         marked = CreateFileW(old.c_str(), kRW, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+         openKept(old, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
        },
-       [&] { CloseHandle(marked); }, [] { return false; }},
-      {"SHFileOperationW", reset,
+       [&] { return shellDelete(treeList); }, asPrepared},
+      // The second name needs memory too: it is taken before the first name goes.
+      {"SHFileOperationW of two names", reset, [&] { return shellDelete(bothList); }, asPrepared},
+      {"mapDrive over an earlier mapping",
        [&] {
-         SHFILEOPSTRUCTW op{};
-         op.wFunc = FO_DELETE;
-         op.pFrom = list.c_str();
-         SHFileOperationW(&op);
+         reset();
+         ASSERT_TRUE(mapDrive('S', treeDir.c_str()));
        },
-       oldOnly},
+       [&] { return reportOf(mapDrive('S', dir.c_str())); },
+       [&] {
+         return asPrepared() &&
+                GetFileAttributesW(W("S:\\a.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+       }},
   };
   for (const Case& c : cases) check(c);
+  unmapDrive('S');
 }
 
-TEST_F(AllocationTest, AMoveAcrossFileSystemsThatFailsOnMemoryLeavesNoCopy) {
+TEST_F(AllocationTest, AMoveAcrossFileSystemsThatRunsOutOfMemoryLeavesNoCopy) {
   struct stat tmp, shm;
   if (::stat(drive_.root().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 ||
       tmp.st_dev == shm.st_dev) {
@@ -124,17 +181,61 @@ TEST_F(AllocationTest, AMoveAcrossFileSystemsThatFailsOnMemoryLeavesNoCopy) {
   ASSERT_TRUE(mapDrive('S', other.c_str()));
   const vcore::vx_wstring from = path("a.txt");
   const vcore::vx_wstring to = W("S:\\a.txt");
+  const std::string source = drive_.posix("a.txt").string();
   check({"MoveFileExW across file systems",
          [&] {
            std::filesystem::remove(other / "a.txt");
            drive_.write("a.txt", "data");
+           // A kept value as long as the buffer that reads it, which the copy takes over.
+           ::setxattr(source.c_str(), "user.winport.attrib", "0x00000000000002", 16, 0);
          },
-         [&] { MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED); },
+         [&] { return reportOf(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)); },
          [&] {
            return drive_.read("a.txt") == "data" && !std::filesystem::exists(other / "a.txt");
          }});
   unmapDrive('S');
   std::filesystem::remove_all(other);
+}
+
+TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing) {
+  drive_.write("f.txt", "data");
+  Handle file = open("f.txt", kRW, kShareAll, OPEN_EXISTING);
+  ASSERT_TRUE(file.valid());
+  const HANDLE h = file.get();
+  const HANDLE doomed = CreateFileW(path("doomed.txt").c_str(), kRW, kShareAll, nullptr, CREATE_NEW,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(doomed, INVALID_HANDLE_VALUE);
+  char buffer[4];
+  DWORD done = 0;
+  LARGE_INTEGER position{}, size{};
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+  } cases[] = {
+      {"ReadFile", [&] { return ReadFile(h, buffer, sizeof buffer, &done, nullptr) == TRUE; }},
+      {"WriteFile", [&] { return WriteFile(h, "more", 4, &done, nullptr) == TRUE; }},
+      {"SetFilePointer", [&] { return SetFilePointer(h, 2, nullptr, FILE_BEGIN) == 2; }},
+      {"SetFilePointerEx",
+       [&] { return SetFilePointerEx(h, position, nullptr, FILE_END) == TRUE; }},
+      {"SetEndOfFile", [&] { return SetEndOfFile(h) == TRUE; }},
+      {"FlushFileBuffers", [&] { return FlushFileBuffers(h) == TRUE; }},
+      {"GetFileSize", [&] { return GetFileSize(h, nullptr) != INVALID_FILE_SIZE; }},
+      {"GetFileSizeEx", [&] { return GetFileSizeEx(h, &size) == TRUE; }},
+      {"CloseHandle of a file deleted on close", [&] { return CloseHandle(doomed) == TRUE; }},
+      {"unmapDrive",
+       [&] {
+         unmapDrive('S');
+         return true;
+       }},
+  };
+  for (const auto& c : cases) {
+    bool succeeded = false;
+    const vellum_test::FaultRun run =
+        vellum_test::runFailingAllocation(1, [&] { succeeded = c.call(); });
+    EXPECT_FALSE(run.fired) << c.name;
+    EXPECT_TRUE(succeeded) << c.name;
+  }
+  EXPECT_FALSE(drive_.exists("doomed.txt"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "guarded.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
 #include "seam.h"
@@ -39,46 +40,50 @@ DWORD query(LPCWSTR name, DWORD* attributes, struct stat* info) {
 }  // namespace
 
 DWORD GetFileAttributesW(LPCWSTR name) {
-  const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesW);
-  if (entry.fail) {
-    SetLastError(entry.error);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  DWORD attributes = 0;
-  struct stat info;
-  if (DWORD error = query(name, &attributes, &info)) {
-    SetLastError(error);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return attributes;
+  return guarded(INVALID_FILE_ATTRIBUTES, [&] {
+    const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesW);
+    if (entry.fail) {
+      SetLastError(entry.error);
+      return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes = 0;
+    struct stat info;
+    if (DWORD error = query(name, &attributes, &info)) {
+      SetLastError(error);
+      return INVALID_FILE_ATTRIBUTES;
+    }
+    return attributes;
+  });
 }
 
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
-  const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesExW);
-  if (entry.fail) {
-    SetLastError(entry.error);
-    return FALSE;
-  }
-  if (level != GetFileExInfoStandard || info == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  DWORD attributes = 0;
-  struct stat status;
-  if (DWORD error = query(name, &attributes, &status)) {
-    SetLastError(error);
-    return FALSE;
-  }
-  const std::uint64_t size =
-      S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
-  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-  data->dwFileAttributes = attributes;
-  data->ftCreationTime = fileTime(status.st_ctim);
-  data->ftLastAccessTime = fileTime(status.st_atim);
-  data->ftLastWriteTime = fileTime(status.st_mtim);
-  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(size);
-  return TRUE;
+  return guarded(FALSE, [&] {
+    const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesExW);
+    if (entry.fail) {
+      SetLastError(entry.error);
+      return FALSE;
+    }
+    if (level != GetFileExInfoStandard || info == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    DWORD attributes = 0;
+    struct stat status;
+    if (DWORD error = query(name, &attributes, &status)) {
+      SetLastError(error);
+      return FALSE;
+    }
+    const std::uint64_t size =
+        S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
+    data->dwFileAttributes = attributes;
+    data->ftCreationTime = fileTime(status.st_ctim);
+    data->ftLastAccessTime = fileTime(status.st_atim);
+    data->ftLastWriteTime = fileTime(status.st_mtim);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    return TRUE;
+  });
 }
 
 }  // namespace winport

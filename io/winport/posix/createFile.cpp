@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "errnoMap.h"
+#include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
@@ -184,20 +185,22 @@ DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
                    DWORD disposition, DWORD flags, HANDLE) {
-  const seam::Entry entry = seam::enter(testing::Call::CreateFileW);
-  if (entry.fail) return failOpen(entry.error);
-  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
-    return failOpen(ERROR_INVALID_PARAMETER);
-  }
-  WinPath path;
-  if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return failOpen(error);
+  return guarded(INVALID_HANDLE_VALUE, [&] {
+    const seam::Entry entry = seam::enter(testing::Call::CreateFileW);
+    if (entry.fail) return failOpen(entry.error);
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+      return failOpen(ERROR_INVALID_PARAMETER);
+    }
+    WinPath path;
+    if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return failOpen(error);
 
-  Request request{expandAccess(access), share, disposition, flags};
-  if (flags & FILE_FLAG_DELETE_ON_CLOSE) request.access |= DELETE;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  const DWORD outcome = openFile(path, request, &handle);
-  SetLastError(outcome);
-  return handle;
+    Request request{expandAccess(access), share, disposition, flags};
+    if (flags & FILE_FLAG_DELETE_ON_CLOSE) request.access |= DELETE;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const DWORD outcome = openFile(path, request, &handle);
+    SetLastError(outcome);
+    return handle;
+  });
 }
 
 }  // namespace winport

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
@@ -45,13 +46,15 @@ DWORD deleteFile(LPCWSTR name) {
 }  // namespace
 
 BOOL DeleteFileW(LPCWSTR name) {
-  const seam::Entry entry = seam::enter(testing::Call::DeleteFileW);
-  const DWORD error = entry.fail ? entry.error : deleteFile(name);
-  if (error) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return TRUE;
+  return guarded(FALSE, [&] {
+    const seam::Entry entry = seam::enter(testing::Call::DeleteFileW);
+    const DWORD error = entry.fail ? entry.error : deleteFile(name);
+    if (error) {
+      SetLastError(error);
+      return FALSE;
+    }
+    return TRUE;
+  });
 }
 
 }  // namespace winport

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "errnoMap.h"
+#include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
@@ -73,17 +74,21 @@ DWORD removeDirectory(LPCWSTR name) {
 }  // namespace
 
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
-  const seam::Entry entry = seam::enter(testing::Call::CreateDirectoryW);
-  if (entry.fail) return fail(entry.error);
-  const DWORD error = createDirectory(name);
-  return error ? fail(error) : TRUE;
+  return guarded(FALSE, [&] {
+    const seam::Entry entry = seam::enter(testing::Call::CreateDirectoryW);
+    if (entry.fail) return fail(entry.error);
+    const DWORD error = createDirectory(name);
+    return error ? fail(error) : TRUE;
+  });
 }
 
 BOOL RemoveDirectoryW(LPCWSTR name) {
-  const seam::Entry entry = seam::enter(testing::Call::RemoveDirectoryW);
-  if (entry.fail) return fail(entry.error);
-  const DWORD error = removeDirectory(name);
-  return error ? fail(error) : TRUE;
+  return guarded(FALSE, [&] {
+    const seam::Entry entry = seam::enter(testing::Call::RemoveDirectoryW);
+    if (entry.fail) return fail(entry.error);
+    const DWORD error = removeDirectory(name);
+    return error ? fail(error) : TRUE;
+  });
 }
 
 }  // namespace winport

@@ -5,6 +5,7 @@
 #include <array>
 #include <mutex>
 
+#include "guarded.h"
 #include "posixCalls.h"
 
 namespace winport {
@@ -38,16 +39,18 @@ std::optional<std::string> driveRoot(char letter) {
 }
 
 bool mapDrive(char letter, const char* directory) {
-  const int slot = slotOf(letter);
-  if (slot < 0 || directory == nullptr) return false;
-  struct stat info;
-  if (sys::stat(directory, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  std::string root = sys::realpath(directory);
-  if (root.empty()) return false;
-  DriveTable& t = table();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  t.roots[slot] = std::move(root);
-  return true;
+  return guarded(false, [&] {
+    const int slot = slotOf(letter);
+    if (slot < 0 || directory == nullptr) return false;
+    struct stat info;
+    if (sys::stat(directory, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    std::string root = sys::realpath(directory);
+    if (root.empty()) return false;
+    DriveTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.roots[slot] = std::move(root);
+    return true;
+  });
 }
 
 void unmapDrive(char letter) {

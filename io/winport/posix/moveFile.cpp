@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errnoMap.h"
+#include "guarded.h"
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
@@ -146,13 +147,15 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
 }  // namespace
 
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
-  const seam::Entry entry = seam::enter(testing::Call::MoveFileExW);
-  const DWORD error = entry.fail ? entry.error : moveFile(existing, replacement, flags);
-  if (error) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return TRUE;
+  return guarded(FALSE, [&] {
+    const seam::Entry entry = seam::enter(testing::Call::MoveFileExW);
+    const DWORD error = entry.fail ? entry.error : moveFile(existing, replacement, flags);
+    if (error) {
+      SetLastError(error);
+      return FALSE;
+    }
+    return TRUE;
+  });
 }
 
 }  // namespace winport

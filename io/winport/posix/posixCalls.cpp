@@ -34,10 +34,6 @@ auto retryInterrupted(Call call) {
 constexpr unsigned kRenameNoReplace = 1;
 #endif
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 }  // namespace
 
 int open(const char* path, int flags, mode_t mode) {
@@ -176,27 +172,19 @@ int fremovexattr(int fd, const char* name) {
   return ::fremovexattr(fd, name);
 }
 
-bool listDirectory(int dirFd, std::vector<std::string>* names) {
+DIR* fdopendir(int dirFd) {
   count();
-  const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return false;
+  return ::fdopendir(dirFd);
+}
+
+struct dirent* readdir(DIR* dir) {
   count();
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
-  if (!dir) {
-    const int saved = errno;
-    ::close(copy);
-    errno = saved;
-    return false;
-  }
-  ::rewinddir(dir.get());
-  for (;;) {
-    errno = 0;
-    count();
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) return errno == 0;
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names->push_back(name);
-  }
+  return ::readdir(dir);
+}
+
+int closedir(DIR* dir) {
+  count();
+  return ::closedir(dir);
 }
 
 ssize_t readlink(const char* path, char* buffer, std::size_t size) {

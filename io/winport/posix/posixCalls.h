@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 // Offsets and sizes are 64-bit values that reach these calls unchanged.
 static_assert(sizeof(off_t) == 8, "winport needs 64-bit file offsets (_FILE_OFFSET_BITS=64)");
@@ -49,9 +48,12 @@ ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size);
 ssize_t getxattr(const char* path, const char* name, void* value, std::size_t size);
 int fsetxattr(int fd, const char* name, const void* value, std::size_t size);
 int fremovexattr(int fd, const char* name);
-// The names in the open directory `dirFd` ("." and ".." left out), read through a duplicate of
-// the descriptor, which stays open and positioned as it was. False, with errno set, on failure.
-bool listDirectory(int dirFd, std::vector<std::string>* names);
+// A stream over the open directory `dirFd`, which it takes over (closedir closes it) only when it
+// is made; null, with errno set, on failure.
+DIR* fdopendir(int dirFd);
+// The next entry, or null at the end (errno then unchanged) or on failure (errno set).
+struct dirent* readdir(DIR* dir);
+int closedir(DIR* dir);
 ssize_t readlink(const char* path, char* buffer, std::size_t size);
 // The current directory, or an empty string with errno set.
 std::string getcwd();

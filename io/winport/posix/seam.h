@@ -6,8 +6,6 @@
 #include <winport/testing.h>
 #include <winport/types.h>
 
-#include <string>
-
 namespace winport {
 namespace seam {
 
@@ -23,8 +21,17 @@ struct Entry {
 // Counts one call of `call` and reports the failure scheduled for it, if any.
 Entry enter(testing::Call call);
 
-// Calls the removal hook, if one is set, with the entry about to be removed.
-void beforeRemoval(const std::string& posixPath);
+// The POSIX path of an entry that a tree removal meets: the path of the directory holding it and
+// the entry's name; the walk's first entry has no parent and its whole path as its name. Kept
+// in parts on the walk's stack, so that the walk needs no memory of its own.
+struct WalkPath {
+  const WalkPath* parent;
+  const char* name;
+};
+
+// Calls the removal hook, if one is set, with the entry about to be removed. Only then is the
+// path put together, which allocates.
+void beforeRemoval(const WalkPath& path);
 
 }  // namespace seam
 }  // namespace winport

@@ -71,8 +71,7 @@ bool holdsOpenFilesBelow(const handles::Guard& guard, const std::string& posixDi
 }
 
 bool currentDirectoryWithin(const std::string& posixDir) {
-  const std::string cwd = sys::getcwd();
-  return !cwd.empty() && (cwd == posixDir || isBelow(cwd, posixDir));
+  return isWithin(sys::getcwd(), posixDir);
 }
 
 OpenFile* anotherOpen(const handles::Guard& guard, const FileIdentity& identity) {

@@ -17,7 +17,9 @@
 
 #include <vcore/vx_wstring.h>
 
+#include "directoryStream.h"
 #include "errnoMap.h"
+#include "guarded.h"
 #include "handles.h"
 #include "posixCalls.h"
 #include "seam.h"
@@ -50,9 +52,61 @@ DWORD wayError(int error) {
   return error == ENOENT || error == ENOTDIR ? DE_INVALIDFILES : win32ErrorFromErrno(error);
 }
 
+// One name of the operation, resolved before anything is removed.
+struct Target {
+  DWORD error = ERROR_SUCCESS;  // what the name alone earns; the rest is unset then
+  WinPath path;
+  std::string start;             // the directory the way to the entry's own directory starts at
+  std::vector<std::string> way;  // the names from there to the entry's directory
+  std::string leaf;              // the entry's name
+};
+
+// On a drive the way starts at the drive's own directory and goes one name at a time; elsewhere
+// it is the entry's directory itself.
+Target targetOf(const vcore::vx_wstring& name) {
+  Target target;
+  if (DWORD error = resolvePath(name.c_str(), PathUse::kFile, &target.path)) {
+    target.error = error == ERROR_PATH_NOT_FOUND ? DE_INVALIDFILES : error;
+    return target;
+  }
+  if (target.path.isRoot) {
+    target.error = ERROR_ACCESS_DENIED;
+    return target;
+  }
+  const std::string& posix = target.path.posix;
+  const std::size_t drive = target.path.driveLength;
+  const std::size_t slash = posix.rfind('/');
+  target.leaf = posix.substr(slash + 1);
+  if (drive == 0) {
+    target.start = parentOf(posix);
+    return target;
+  }
+  target.start = posix.substr(0, drive);
+  std::size_t start = posix[drive] == '/' ? drive + 1 : drive;
+  for (std::size_t end; (end = posix.find('/', start)) <= slash; start = end + 1) {
+    target.way.push_back(posix.substr(start, end - start));
+  }
+  return target;
+}
+
+// What stops the removal of a tree, taken once before anything is removed: the current
+// directory, and the files that open handles keep from deletion.
+struct Obstacles {
+  std::string currentDirectory;
+  std::vector<FileIdentity> busy;
+};
+
+Obstacles obstaclesNow() {
+  Obstacles obstacles;
+  obstacles.currentDirectory = sys::getcwd();
+  handles::Guard guard;
+  obstacles.busy = filesBlockingDeletion(guard);
+  return obstacles;
+}
+
 // Opens the directory `name` in `dirFd` itself, never the target of a link of that name.
-Descriptor openDirectory(int dirFd, const std::string& name) {
-  return Descriptor(sys::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+Descriptor openDirectory(int dirFd, const char* name) {
+  return Descriptor(sys::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
 
 // Whether the open directory is where something is mounted, that is, not a plain directory of
@@ -68,60 +122,61 @@ bool isMountPoint(int dirFd, dev_t device) {
   return sys::fstat(dirFd, &info) != 0 || info.st_dev != device;
 }
 
-// Calls `visit(dirFd, name, info)` for each entry of the open directory, with the entry's own
-// status (a link's, not its target's); entries gone meanwhile are skipped. Stops at the first
-// error that `visit` returns, and returns it.
+// Calls `visit(dirFd, name, info)` for each entry of the open directory, which it takes over,
+// with the entry's own status (a link's, not its target's); entries gone meanwhile are skipped.
+// Stops at the first error that `visit` returns, and returns it. `visit` may remove the entry.
 template <typename Visit>
-DWORD forEachEntry(int dirFd, Visit visit) {
-  std::vector<std::string> names;
-  if (!sys::listDirectory(dirFd, &names)) return win32ErrorFromErrno(errno);
-  for (const std::string& name : names) {
+DWORD forEachEntry(Descriptor directory, Visit visit) {
+  DirectoryStream stream(std::move(directory));
+  if (!stream.valid()) return win32ErrorFromErrno(errno);
+  while (const char* name = stream.next()) {
     struct stat info;
-    if (sys::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys::fstatat(stream.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
       return win32ErrorFromErrno(errno);
     }
-    if (DWORD error = visit(dirFd, name, info)) return error;
+    if (DWORD error = visit(stream.fd(), name, info)) return error;
   }
-  return ERROR_SUCCESS;
+  return errno == 0 ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
 }
 
 // What in the tree of the open directory would stop its removal: a file that an open handle
 // keeps (`busy`) gives ERROR_SHARING_VIOLATION, a mount ERROR_ACCESS_DENIED.
-DWORD findObstacle(int dirFd, dev_t device, const std::vector<FileIdentity>& busy) {
-  return forEachEntry(dirFd, [&](int parentFd, const std::string& name, const struct stat& info) {
+DWORD findObstacle(Descriptor directory, dev_t device, const std::vector<FileIdentity>& busy) {
+  return forEachEntry(std::move(directory), [&](int parentFd, const char* name,
+                                                const struct stat& info) {
     if (std::find(busy.begin(), busy.end(), FileIdentity{info.st_dev, info.st_ino}) != busy.end()) {
       return ERROR_SHARING_VIOLATION;
     }
     if (!S_ISDIR(info.st_mode)) return ERROR_SUCCESS;
-    const Descriptor dir = openDirectory(parentFd, name);
+    Descriptor dir = openDirectory(parentFd, name);
     if (!dir.valid()) return ERROR_SUCCESS;  // gone or swapped: the removal sees to it
     return isMountPoint(dir.get(), device) ? ERROR_ACCESS_DENIED
-                                           : findObstacle(dir.get(), device, busy);
+                                           : findObstacle(std::move(dir), device, busy);
   });
 }
 
 // Removes the non-directory `name` in `dirFd` unless an open handle keeps it.
-DWORD removeFile(int dirFd, const std::string& name) {
+DWORD removeFile(int dirFd, const char* name) {
   handles::Guard guard;
   struct stat info;
-  if (sys::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (sys::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
   }
   if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
     return ERROR_SHARING_VIOLATION;
   }
-  if (sys::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT) return ERROR_SUCCESS;
+  if (sys::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT) return ERROR_SUCCESS;
   return removalError(errno);
 }
 
-DWORD removeEntry(int dirFd, const std::string& name, const struct stat& info,
-                  const std::string& posixPath, dev_t device);
+DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
+                  dev_t device);
 
 // Removes the directory `name` in `dirFd` with everything below it.
-DWORD removeTree(int dirFd, const std::string& name, const struct stat& info,
-                 const std::string& posixPath, dev_t device) {
-  const Descriptor dir = openDirectory(dirFd, name);
+DWORD removeTree(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
+                 dev_t device) {
+  Descriptor dir = openDirectory(dirFd, name);
   if (!dir.valid()) {
     // Swapped for a link or a file since it was looked at: remove that instead, as itself.
     if (errno == ELOOP || errno == ENOTDIR) return removeFile(dirFd, name);
@@ -129,59 +184,42 @@ DWORD removeTree(int dirFd, const std::string& name, const struct stat& info,
   }
   if (isMountPoint(dir.get(), device)) return ERROR_ACCESS_DENIED;
   if (isReadOnly(info)) sys::fchmod(dir.get(), (info.st_mode | S_IWUSR) & 07777);
-  const DWORD error = forEachEntry(
-      dir.get(), [&](int parentFd, const std::string& child, const struct stat& status) {
-        return removeEntry(parentFd, child, status, posixPath + "/" + child, device);
+  const DWORD error =
+      forEachEntry(std::move(dir), [&](int parentFd, const char* child, const struct stat& status) {
+        return removeEntry(parentFd, child, status, seam::WalkPath{&path, child}, device);
       });
   if (error) return error;
-  if (sys::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
-    return ERROR_SUCCESS;
-  }
+  if (sys::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return ERROR_SUCCESS;
   return errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : removalError(errno);
 }
 
-DWORD removeEntry(int dirFd, const std::string& name, const struct stat& info,
-                  const std::string& posixPath, dev_t device) {
-  seam::beforeRemoval(posixPath);
-  return S_ISDIR(info.st_mode) ? removeTree(dirFd, name, info, posixPath, device)
+DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
+                  dev_t device) {
+  seam::beforeRemoval(path);
+  return S_ISDIR(info.st_mode) ? removeTree(dirFd, name, info, path, device)
                                : removeFile(dirFd, name);
 }
 
 // Refuses the removal of the directory `name` in `dirFd` up front when the walk would stop
 // inside it, so that nothing of the tree goes: the current directory lies in it, an open
 // handle keeps a file of it (by whatever name it was opened), or a mount lies in it.
-DWORD checkTreeFree(int dirFd, const std::string& name, const std::string& posixDir, dev_t device) {
-  if (currentDirectoryWithin(posixDir)) return ERROR_SHARING_VIOLATION;
-  std::vector<FileIdentity> busy;
-  {
-    handles::Guard guard;
-    busy = filesBlockingDeletion(guard);
-  }
-  if (busy.empty()) return ERROR_SUCCESS;
-  const Descriptor dir = openDirectory(dirFd, name);
+DWORD checkTreeFree(int dirFd, const char* name, const std::string& posixDir, dev_t device,
+                    const Obstacles& obstacles) {
+  if (isWithin(obstacles.currentDirectory, posixDir)) return ERROR_SHARING_VIOLATION;
+  if (obstacles.busy.empty()) return ERROR_SUCCESS;
+  Descriptor dir = openDirectory(dirFd, name);
   if (!dir.valid()) return ERROR_SUCCESS;  // the removal sees what became of it
   return isMountPoint(dir.get(), device) ? ERROR_ACCESS_DENIED
-                                         : findObstacle(dir.get(), device, busy);
+                                         : findObstacle(std::move(dir), device, obstacles.busy);
 }
 
-// Opens the directory holding the path's last name into `*parent` and gives that name. On a
-// drive the directory is reached from the drive's own one name at a time, never through a
-// link: a link inside the drive may point anywhere, and a removal must not follow it there.
-DWORD openParent(const WinPath& path, Descriptor* parent, std::string* leaf) {
-  const std::size_t slash = path.posix.rfind('/');
-  *leaf = path.posix.substr(slash + 1);
-  if (path.driveLength == 0) {
-    const std::string directory = parentOf(path.posix);
-    *parent = Descriptor(sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY));
-    return parent->valid() ? ERROR_SUCCESS : wayError(errno);
-  }
-  const std::string drive = path.posix.substr(0, path.driveLength);
-  *parent = Descriptor(sys::open(drive.c_str(), O_RDONLY | O_DIRECTORY));
+// Opens the directory holding the target into `*parent`, never through a link on a drive: a
+// link inside the drive may point anywhere, and a removal must not follow it there.
+DWORD openParent(const Target& target, Descriptor* parent) {
+  *parent = Descriptor(sys::open(target.start.c_str(), O_RDONLY | O_DIRECTORY));
   if (!parent->valid()) return wayError(errno);
-  std::size_t start = path.posix[path.driveLength] == '/' ? path.driveLength + 1 : path.driveLength;
-  for (std::size_t end; (end = path.posix.find('/', start)) <= slash; start = end + 1) {
-    const std::string name = path.posix.substr(start, end - start);
-    Descriptor next = openDirectory(parent->get(), name);
+  for (const std::string& name : target.way) {
+    Descriptor next = openDirectory(parent->get(), name.c_str());
     if (!next.valid()) {
       const int error = errno;
       struct stat info;
@@ -195,34 +233,31 @@ DWORD openParent(const WinPath& path, Descriptor* parent, std::string* leaf) {
   return ERROR_SUCCESS;
 }
 
-// Removes one named file or tree; 0 or the shell's result code.
-DWORD deleteNamed(const vcore::vx_wstring& name) {
-  WinPath path;
-  if (DWORD error = resolvePath(name.c_str(), PathUse::kFile, &path)) {
-    return error == ERROR_PATH_NOT_FOUND ? DE_INVALIDFILES : error;
-  }
-  if (path.isRoot) return ERROR_ACCESS_DENIED;
+// Removes one named file or tree; 0 or the shell's result code. Allocates nothing, unless a
+// test's removal hook is set.
+DWORD deleteTarget(const Target& target, const Obstacles& obstacles) {
+  if (target.error) return target.error;
   Descriptor parent;
-  std::string leaf;
-  if (DWORD error = openParent(path, &parent, &leaf)) return error;
+  if (DWORD error = openParent(target, &parent)) return error;
+  const char* leaf = target.leaf.c_str();
   struct stat parentInfo, info;
   if (sys::fstat(parent.get(), &parentInfo) != 0) return win32ErrorFromErrno(errno);
-  if (sys::fstatat(parent.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (sys::fstatat(parent.get(), leaf, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? ERROR_FILE_NOT_FOUND : win32ErrorFromErrno(errno);
   }
   if (S_ISDIR(info.st_mode)) {
-    if (DWORD error = checkTreeFree(parent.get(), leaf, path.posix, parentInfo.st_dev)) {
+    if (DWORD error =
+            checkTreeFree(parent.get(), leaf, target.path.posix, parentInfo.st_dev, obstacles)) {
       return error;
     }
-  } else if (path.trailingSeparator) {
+  } else if (target.path.trailingSeparator) {
     return ERROR_INVALID_NAME;
   }
-  return removeEntry(parent.get(), leaf, info, path.posix, parentInfo.st_dev);
+  const seam::WalkPath path{nullptr, target.path.posix.c_str()};
+  return removeEntry(parent.get(), leaf, info, path, parentInfo.st_dev);
 }
 
-}  // namespace
-
-int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
+int shellDelete(SHFILEOPSTRUCTW* operation) {
   const seam::Entry entry = seam::enter(testing::Call::SHFileOperationW);
   if (operation != nullptr) operation->fAnyOperationsAborted = FALSE;
   if (entry.fail) return static_cast<int>(entry.error);
@@ -234,10 +269,23 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
   for (const vcore::vx_wstring& name : names) {
     if (holdsWildcard(name)) return ERROR_INVALID_NAME;
   }
-  for (const vcore::vx_wstring& name : names) {
-    if (DWORD error = deleteNamed(name)) return static_cast<int>(error);
+  // All the memory of the removals is taken before the first of them, so that running out of
+  // it removes nothing. A name's error still comes only after the names before it are gone.
+  std::vector<Target> targets;
+  targets.reserve(names.size());
+  for (const vcore::vx_wstring& name : names) targets.push_back(targetOf(name));
+  const Obstacles obstacles = obstaclesNow();
+  for (const Target& target : targets) {
+    if (DWORD error = deleteTarget(target, obstacles)) return static_cast<int>(error);
   }
   return 0;
+}
+
+}  // namespace
+
+int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
+  return guardedWith([] { return static_cast<int>(ERROR_NOT_ENOUGH_MEMORY); },
+                     [&] { return shellDelete(operation); });
 }
 
 }  // namespace winport

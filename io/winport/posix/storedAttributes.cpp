@@ -10,23 +10,26 @@ namespace winport {
 namespace {
 
 constexpr const char* kAttributeName = "user.winport.attrib";
+constexpr std::size_t kValueSize = 16;
 
-DWORD parse(const char* text, ssize_t size) {
-  if (size <= 0) return 0;
-  const std::string value(text, static_cast<std::size_t>(size));
-  return static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 16)) & kStoredAttributes;
+// The attributes in a value that a read of up to kValueSize bytes put into `text`, which has room
+// for one byte more; `read` is what the read returned.
+DWORD parse(char* text, ssize_t read) {
+  if (read <= 0) return 0;
+  text[read] = 0;
+  return static_cast<DWORD>(std::strtoul(text, nullptr, 16)) & kStoredAttributes;
 }
 
 }  // namespace
 
 DWORD storedAttributes(int fd) {
-  char text[16];
-  return parse(text, sys::fgetxattr(fd, kAttributeName, text, sizeof text));
+  char text[kValueSize + 1];
+  return parse(text, sys::fgetxattr(fd, kAttributeName, text, kValueSize));
 }
 
 DWORD storedAttributesAt(const std::string& posixPath) {
-  char text[16];
-  return parse(text, sys::getxattr(posixPath.c_str(), kAttributeName, text, sizeof text));
+  char text[kValueSize + 1];
+  return parse(text, sys::getxattr(posixPath.c_str(), kAttributeName, text, kValueSize));
 }
 
 bool storeAttributes(int fd, DWORD attributes) {
@@ -34,7 +37,7 @@ bool storeAttributes(int fd, DWORD attributes) {
   if (attributes == 0) {
     return sys::fremovexattr(fd, kAttributeName) == 0 || errno == ENODATA;
   }
-  char text[16];
+  char text[kValueSize];
   const int length = std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(attributes));
   return sys::fsetxattr(fd, kAttributeName, text, static_cast<std::size_t>(length)) == 0;
 }

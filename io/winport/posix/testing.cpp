@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "handles.h"
 #include "posixCalls.h"
@@ -78,7 +79,15 @@ Entry enter(testing::Call call) {
   return entry;
 }
 
-void beforeRemoval(const std::string& posixPath) {
+namespace {
+
+std::string joined(const WalkPath& path) {
+  return path.parent == nullptr ? std::string(path.name) : joined(*path.parent) + "/" + path.name;
+}
+
+}  // namespace
+
+void beforeRemoval(const WalkPath& path) {
   testing::RemovalHook hook;
   void* context;
   {
@@ -87,7 +96,7 @@ void beforeRemoval(const std::string& posixPath) {
     hook = s.hook;
     context = s.hookContext;
   }
-  if (hook != nullptr) hook(posixPath.c_str(), context);
+  if (hook != nullptr) hook(joined(path).c_str(), context);
 }
 
 }  // namespace seam

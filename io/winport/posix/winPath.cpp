@@ -205,4 +205,8 @@ bool isBelow(const std::string& path, const std::string& dir) {
          path[dir.size()] == '/';
 }
 
+bool isWithin(const std::string& path, const std::string& dir) {
+  return path == dir || isBelow(path, dir);
+}
+
 }  // namespace winport

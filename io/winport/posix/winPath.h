@@ -35,6 +35,9 @@ std::string parentOf(const std::string& posix);
 // Whether `path` lies strictly below the directory `dir` (both normalised POSIX paths).
 bool isBelow(const std::string& path, const std::string& dir);
 
+// Whether `path` is the directory `dir` or lies below it (as above).
+bool isWithin(const std::string& path, const std::string& dir);
+
 }  // namespace winport
 
 #endif  // WINPORT_POSIX_WINPATH_H

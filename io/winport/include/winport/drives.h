@@ -11,7 +11,7 @@ namespace winport {
 
 // Maps the drive letter (either case) to an existing directory, replacing an earlier mapping of
 // the letter. False, with nothing changed, when the letter is no ASCII letter or the directory
-// does not exist.
+// does not exist, and when memory runs out (the last error is then ERROR_NOT_ENOUGH_MEMORY).
 WINPORT_API bool mapDrive(char letter, const char* directory);
 
 // Forgets the letter's mapping; paths on that drive then give ERROR_PATH_NOT_FOUND.

@@ -2,7 +2,8 @@
 // pointer and length, attributes, directories, deletion and moves, and the per-thread last
 // error. Every call behaves as the same call does on Windows (NTFS, no long-path opt-in,
 // MAX_PATH limits), with the differences listed in winport's README; every failing call sets
-// the last error.
+// the last error. No call throws: running out of memory fails the call with
+// ERROR_NOT_ENOUGH_MEMORY.
 #ifndef WINPORT_FILEAPI_H
 #define WINPORT_FILEAPI_H
 

@@ -11,8 +11,8 @@
 #include <shellapi.h>
 
 namespace winport {
-using ::SHFILEOPSTRUCTW;
 using ::SHFileOperationW;
+using ::SHFILEOPSTRUCTW;
 }  // namespace winport
 
 #else  // !_WIN32
@@ -48,8 +48,8 @@ struct SHFILEOPSTRUCTW {
   LPCWSTR lpszProgressTitle;
 };
 
-// Runs the operation; 0 on success, otherwise a Win32 or shell error code. Does not set the
-// last error.
+// Runs the operation; 0 on success, otherwise a Win32 or shell error code (ERROR_NOT_ENOUGH_MEMORY
+// when memory runs out, before anything is removed). Does not set the last error.
 WINPORT_API int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 
 }  // namespace winport

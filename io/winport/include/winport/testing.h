@@ -61,7 +61,8 @@ WINPORT_API unsigned long systemCallCount();
 WINPORT_API std::size_t openHandleCount();
 
 // Called by SHFileOperationW's tree removal just before it removes each entry, with the entry's
-// POSIX path; lets a test change the tree mid-walk. Null removes the hook.
+// POSIX path; lets a test change the tree mid-walk. Null removes the hook. The path is put
+// together for the hook only, so only with a hook set can memory run out in the middle of a walk.
 using RemovalHook = void (*)(const char* posixPath, void* context);
 WINPORT_API void setRemovalHook(RemovalHook hook, void* context);
 
