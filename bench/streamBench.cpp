@@ -77,12 +77,22 @@ void rewind(IStream* stream) {
 }
 
 // Registers "stream/<operation>/ours" and "stream/<operation>/raw" and their row.
-template <typename Ours, typename Raw>
+// Two files of the same size, to copy one into the other.
+struct CopyFiles {
+  explicit CopyFiles(const std::shared_ptr<BenchDrive>& drive)
+      : source(drive, "copy-source", kCopyBytes), target(drive, "copy-target", kCopyBytes) {}
+  StreamFile source;
+  StreamFile target;
+};
+
+// Registers "stream/<operation>/ours" and "stream/<operation>/raw" and their row. Each run
+// opens its files with `open()` and closes them at its end, so that no other row meets them.
+template <typename Open, typename Ours, typename Raw>
 void compareStream(const std::string& operation, const std::string& rawCall, double allocations,
-                   Ours ours, Raw raw) {
+                   Open open, Ours ours, Raw raw) {
   const std::string base = "stream/" + operation;
-  registerTimedCall(base + "/ours", ours);
-  registerTimedCall(base + "/raw", raw);
+  registerTimedCallOn(base + "/ours", open, ours);
+  registerTimedCallOn(base + "/raw", open, raw);
   addComparison(
       {operation + " vs " + rawCall, base + "/ours", base + "/raw", Goal{1.05, 0, allocations}});
 }
@@ -91,76 +101,89 @@ void compareStream(const std::string& operation, const std::string& rawCall, dou
 // is done; both sides rewind at the same calls.
 void registerTransfers(const std::shared_ptr<BenchDrive>& drive, unsigned long chunk) {
   const std::string size = std::to_string(chunk / 1024) + " KiB";
-  const auto file = std::make_shared<StreamFile>(drive, "transfer" + size, kRegion);
+  const auto open = [drive, name = "transfer" + size] {
+    return std::make_unique<StreamFile>(drive, name, kRegion);
+  };
   const auto buffer = std::make_shared<std::vector<char>>(chunk, 'y');
   compareStream(
-      "Write of " + size, "write", 0,
-      [file, buffer, chunk, at = kRegion]() mutable {
-        if (at + chunk > kRegion) {
-          rewind(file->stream());
-          at = 0;
-        }
-        ULONG written = 0;
-        file->stream()->Write(buffer->data(), chunk, &written);
-        at += chunk;
-        return written;
+      "Write of " + size, "write", 0, open,
+      [buffer, chunk](StreamFile& file) {
+        return [&file, buffer, chunk, at = kRegion]() mutable {
+          if (at + chunk > kRegion) {
+            rewind(file.stream());
+            at = 0;
+          }
+          ULONG written = 0;
+          file.stream()->Write(buffer->data(), chunk, &written);
+          at += chunk;
+          return written;
+        };
       },
-      [file, buffer, chunk, at = kRegion]() mutable {
-        if (at + chunk > kRegion) {
-          ::lseek(file->fd(), 0, SEEK_SET);
-          at = 0;
-        }
-        at += chunk;
-        return ::write(file->fd(), buffer->data(), chunk);
+      [buffer, chunk](StreamFile& file) {
+        return [&file, buffer, chunk, at = kRegion]() mutable {
+          if (at + chunk > kRegion) {
+            ::lseek(file.fd(), 0, SEEK_SET);
+            at = 0;
+          }
+          at += chunk;
+          return ::write(file.fd(), buffer->data(), chunk);
+        };
       });
   compareStream(
-      "Read of " + size, "read", 0,
-      [file, buffer, chunk, at = kRegion]() mutable {
-        if (at + chunk > kRegion) {
-          rewind(file->stream());
-          at = 0;
-        }
-        ULONG read = 0;
-        file->stream()->Read(buffer->data(), chunk, &read);
-        at += chunk;
-        return read;
+      "Read of " + size, "read", 0, open,
+      [buffer, chunk](StreamFile& file) {
+        return [&file, buffer, chunk, at = kRegion]() mutable {
+          if (at + chunk > kRegion) {
+            rewind(file.stream());
+            at = 0;
+          }
+          ULONG read = 0;
+          file.stream()->Read(buffer->data(), chunk, &read);
+          at += chunk;
+          return read;
+        };
       },
-      [file, buffer, chunk, at = kRegion]() mutable {
-        if (at + chunk > kRegion) {
-          ::lseek(file->fd(), 0, SEEK_SET);
-          at = 0;
-        }
-        at += chunk;
-        return ::read(file->fd(), buffer->data(), chunk);
+      [buffer, chunk](StreamFile& file) {
+        return [&file, buffer, chunk, at = kRegion]() mutable {
+          if (at + chunk > kRegion) {
+            ::lseek(file.fd(), 0, SEEK_SET);
+            at = 0;
+          }
+          at += chunk;
+          return ::read(file.fd(), buffer->data(), chunk);
+        };
       });
 }
 
 void registerCopy(const std::shared_ptr<BenchDrive>& drive) {
-  const auto source = std::make_shared<StreamFile>(drive, "copy-source", kCopyBytes);
-  const auto target = std::make_shared<StreamFile>(drive, "copy-target", kCopyBytes);
   // CopyTo allocates its one buffer per call.
   compareStream(
       "CopyTo of 16 MiB", "a 4 KiB read/write loop", 1,
-      [source, target] {
-        rewind(source->stream());
-        rewind(target->stream());
-        ULARGE_INTEGER count{};
-        count.QuadPart = kCopyBytes;
-        ULARGE_INTEGER read{};
-        source->stream()->CopyTo(target->stream(), count, &read, nullptr);
-        return read.QuadPart;
+      [drive] { return std::make_unique<CopyFiles>(drive); },
+      [](CopyFiles& files) {
+        return [&files] {
+          rewind(files.source.stream());
+          rewind(files.target.stream());
+          ULARGE_INTEGER count{};
+          count.QuadPart = kCopyBytes;
+          ULARGE_INTEGER read{};
+          files.source.stream()->CopyTo(files.target.stream(), count, &read, nullptr);
+          return read.QuadPart;
+        };
       },
-      [source, target] {
-        ::lseek(source->fd(), 0, SEEK_SET);
-        ::lseek(target->fd(), 0, SEEK_SET);
-        char buffer[kChunk];
-        unsigned long copied = 0;
-        while (copied < kCopyBytes) {
-          const ssize_t read = ::read(source->fd(), buffer, kChunk);
-          if (read <= 0 || ::write(target->fd(), buffer, read) != read) break;
-          copied += static_cast<unsigned long>(read);
-        }
-        return copied;
+      [](CopyFiles& files) {
+        return [&files] {
+          ::lseek(files.source.fd(), 0, SEEK_SET);
+          ::lseek(files.target.fd(), 0, SEEK_SET);
+          char buffer[kChunk];
+          unsigned long copied = 0;
+          while (copied < kCopyBytes) {
+            const ssize_t read = ::read(files.source.fd(), buffer, kChunk);
+            if (read <= 0 || ::write(files.target.fd(), buffer, read) != read) break;
+            copied += static_cast<unsigned long>(read);
+          }
+          return copied;
+        };
       });
 }
 
