@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include <reliability/failingAllocator.h>
+#include <support/failingAllocator.h>
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 

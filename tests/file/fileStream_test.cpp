@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,7 @@
 
 #include "fakeStream.h"
 #include "fileFixture.h"
-
-namespace {
-// While set, the non-throwing array allocation fails, as it would with no memory left.
-bool failNothrowArrays = false;
-}  // namespace
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (failNothrowArrays) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "support/failingAllocator.h"
 
 namespace vellum {
 namespace {
@@ -313,10 +299,13 @@ TEST_F(FileStreamTest, CopyToWithoutBufferOrDestination) {
     winport::ULARGE_INTEGER read = unsignedOf(~0ULL);
     winport::ULARGE_INTEGER written = unsignedOf(~0ULL);
     winport::testing::reset();
-    failNothrowArrays = c.noMemory;
-    const winport::HRESULT hr =
-        stream->CopyTo(c.noDestination ? nullptr : &destination, unsignedOf(4), &read, &written);
-    failNothrowArrays = false;
+    winport::HRESULT hr;
+    {
+      // No memory left: every allocation from the next one on fails (0 schedules none).
+      const vellum_test::FailAllocationsFrom exhausted(c.noMemory ? 1 : 0,
+                                                       vellum_test::Reach::kWholeProcess);
+      hr = stream->CopyTo(c.noDestination ? nullptr : &destination, unsignedOf(4), &read, &written);
+    }
     EXPECT_EQ(hr, c.hr) << c.name;
     EXPECT_EQ(read.QuadPart, 0u) << c.name;
     EXPECT_EQ(written.QuadPart, 0u) << c.name;

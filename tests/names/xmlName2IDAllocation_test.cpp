@@ -1,63 +1,14 @@
-// The registry's use of memory, seen through replaced global allocation functions that count,
-// and can refuse, the allocations made while a probe is armed.
+// The registry's use of memory, seen through the tests' failing allocator, which counts the
+// allocations and releases and can refuse every allocation from a chosen one on.
 #include <htmlwriter/xmlName2ID.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
 
-namespace {
-
-struct Probe {
-  bool armed = false;
-  long allocations = 0;
-  long releases = 0;
-  long failFrom = -1;  // allocations from this number on fail; -1: none does
-};
-
-Probe probe;
-
-// Arms the probe for its lifetime.
-class Armed {
- public:
-  explicit Armed(long failFrom = -1) { probe = {true, 0, 0, failFrom}; }
-  ~Armed() { probe.armed = false; }
-  Armed(const Armed&) = delete;
-  Armed& operator=(const Armed&) = delete;
-};
-
-void release(void* p) {
-  if (p != nullptr && probe.armed) ++probe.releases;
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (probe.armed) {
-    if (probe.allocations == probe.failFrom) throw std::bad_alloc();
-    ++probe.allocations;
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-// The nothrow form must come from here too (std::stable_sort asks for its buffer through it),
-// or its blocks would reach the replaced delete from another allocator.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-void operator delete(void* p) noexcept { release(p); }
-
-void operator delete(void* p, std::size_t) noexcept { release(p); }
+#include "support/failingAllocator.h"
 
 namespace {
 
@@ -120,7 +71,7 @@ TEST_F(XmlName2IDAllocationTest, LookupsAllocateNothing) {
   const unsigned short unknownName[] = {'n', 'o', 'n', 'e', 0};
   for (const bool loaded : {false, true}) {
     if (loaded) XmlName2ID::init();
-    Armed armed;
+    const unsigned long before = vellum_test::allocationCount();
     for (const Row& row : rows_) {
       XmlName2ID::mapInverse(row.id);
       XmlName2ID::map(row.name.first, row.name.second);
@@ -130,17 +81,20 @@ TEST_F(XmlName2IDAllocationTest, LookupsAllocateNothing) {
     XmlName2ID::map(nullptr, nullptr);
     XmlName2ID::mapInverse(0);
     XmlName2ID::mapInverse(0x08000001);
-    EXPECT_EQ(probe.allocations, 0) << (loaded ? "loaded" : "empty");
+    EXPECT_EQ(vellum_test::allocationCount() - before, 0u) << (loaded ? "loaded" : "empty");
   }
 }
 
 TEST_F(XmlName2IDAllocationTest, TermReleasesEverythingInitAllocated) {
   for (int cycle = 0; cycle < 2; ++cycle) {
-    Armed armed;
+    const unsigned long allocatedBefore = vellum_test::allocationCount();
+    const unsigned long releasedBefore = vellum_test::releaseCount();
     XmlName2ID::init();
     XmlName2ID::term();
-    EXPECT_GT(probe.allocations, 0) << "cycle " << cycle;
-    EXPECT_EQ(probe.releases, probe.allocations) << "cycle " << cycle;
+    const unsigned long allocations = vellum_test::allocationCount() - allocatedBefore;
+    const unsigned long releases = vellum_test::releaseCount() - releasedBefore;
+    EXPECT_GT(allocations, 0u) << "cycle " << cycle;
+    EXPECT_EQ(releases, allocations) << "cycle " << cycle;
   }
 }
 
@@ -153,7 +107,9 @@ TEST_F(XmlName2IDAllocationTest, InitOutOfMemoryKeepsOnlyCorrectEntries) {
     XmlName2ID::term();
     bool failed = false;
     {
-      Armed armed(failFrom);
+      // Allocations are counted from 0 here, from 1 by the allocator.
+      const vellum_test::FailAllocationsFrom failing(static_cast<unsigned long>(failFrom) + 1,
+                                                     vellum_test::Reach::kWholeProcess);
       try {
         XmlName2ID::init();
       } catch (const std::bad_alloc&) {

@@ -1,60 +1,33 @@
-// The package when memory runs short, seen through replaced global allocation functions: while
-// the probe is armed, one chosen allocation fails and the ones after it succeed again. Each test
-// walks the failing allocation through every allocation that its calls make.
+// The package when memory runs short, seen through the tests' failing allocator: one chosen
+// allocation of the whole process, winport's included, fails and the ones after it succeed
+// again. Each test walks the failing allocation through every allocation that its calls make.
 #include <htmlwriter/htmlPack.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <set>
 #include <string>
 
 #include "packTestSupport.h"
+#include "support/failingAllocator.h"
 #include "support/tempDrive.h"
-
-namespace {
-
-struct Probe {
-  bool armed = false;
-  long allocations = 0;
-  long failing = -1;  // the number of the allocation that fails
-};
-
-Probe probe;
-
-// Arms the probe for its lifetime, with allocation `failing` (0: the first) refused.
-class Armed {
- public:
-  explicit Armed(long failing) { probe = {true, 0, failing}; }
-  ~Armed() { probe.armed = false; }
-  Armed(const Armed&) = delete;
-  Armed& operator=(const Armed&) = delete;
-};
-
-// Whether the last arming reached the allocation it refused. A refusal inside a system call comes
-// back from the call as a failure value rather than as std::bad_alloc, so only this tells when
-// every allocation has had its turn.
-bool refusalReached() { return probe.allocations > probe.failing; }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (probe.armed && probe.allocations++ == probe.failing) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vellum_test {
 namespace {
 
 using vellum::HtmlPack;
 using Names = std::set<std::string>;
+
+// Fails allocation `failing` (0: the first) of the whole process while it lives. A failure inside
+// a system call comes back from the call as a failure value rather than as std::bad_alloc, so
+// only fired() tells when every allocation has had its turn.
+class Refusal : public FailNthAllocation {
+ public:
+  explicit Refusal(long failing)
+      : FailNthAllocation(static_cast<unsigned long>(failing) + 1, Reach::kWholeProcess) {}
+};
 
 // The names in a folder; none for a folder that is not there.
 Names listing(const TempDrive& drive, const std::string& rel) {
@@ -94,17 +67,19 @@ TEST(PackAllocationTest, MakingPartsLeaksNothing) {
       drive.mkdir("docs");
       const std::size_t handles = OpenHandles();
       CountingStream stream;
+      bool reached = false;
       {
         HtmlPack pack;
-        Armed armed(failing);
+        Refusal refusal(failing);
         try {
           c.build(pack, stream);
         } catch (const std::bad_alloc&) {
         }
+        reached = refusal.fired();
       }
       ASSERT_EQ(OpenHandles(), handles) << c.name << ", allocation " << failing << " failing";
       ASSERT_EQ(stream.refs(), 1u) << c.name << ", allocation " << failing << " failing";
-      if (!refusalReached()) break;
+      if (!reached) break;
     }
     EXPECT_GT(failing, 0) << c.name;
   }
@@ -134,15 +109,17 @@ TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
         drive.write("docs/report.files/stale.css", "old css");
       }
       const std::size_t handles = OpenHandles();
+      bool reached = false;
       {
         HtmlPack pack(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
         ASSERT_TRUE(WriteThroughStream(pack.createPart(P("image001.png")), "new png"));
         ASSERT_TRUE(WriteThroughStream(pack.createPart(P("filelist.xml")), "new list"));
-        Armed armed(failing);
+        Refusal refusal(failing);
         try {
           pack.endHandleOverrideSave(c.commit);
         } catch (const std::bad_alloc&) {
         }
+        reached = refusal.fired();
       }
       ASSERT_EQ(OpenHandles(), handles);
       const Names final = listing(drive, "docs/report.files");
@@ -157,7 +134,7 @@ TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
           ASSERT_EQ(listing(drive, "docs/x1.files"), newFiles);
         }
       }
-      if (!refusalReached()) {
+      if (!reached) {
         EXPECT_EQ(final, c.commit ? newFiles : oldFiles) << "the call that ran through";
         break;
       }

@@ -1,41 +1,15 @@
 // What the operations that change a caller's object leave behind when memory runs out, seen
-// through a replaced global operator new that refuses every allocation from a chosen one on.
+// through the tests' failing allocator refusing every allocation from a chosen one on.
 #include <htmlwriter/filePath.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string_view>
 #include <vector>
 
 #include "pathTestSupport.h"
-
-namespace {
-
-long allocationsLeft = -1;  // -1: every allocation succeeds
-
-// Refuses allocations once `count` more have succeeded, for its lifetime.
-class FailAfter {
- public:
-  explicit FailAfter(long count) { allocationsLeft = count; }
-  ~FailAfter() { allocationsLeft = -1; }
-  FailAfter(const FailAfter&) = delete;
-  FailAfter& operator=(const FailAfter&) = delete;
-};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (allocationsLeft == 0) throw std::bad_alloc();
-  if (allocationsLeft > 0) --allocationsLeft;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/failingAllocator.h"
 
 namespace {
 
@@ -44,6 +18,14 @@ using vellum::FilePath;
 using vellum_test::P;
 using vellum_test::Show;
 using vellum_test::W;
+
+// Refuses every allocation of the process once `count` more have succeeded, for its lifetime.
+class FailAfter : public vellum_test::FailAllocationsFrom {
+ public:
+  explicit FailAfter(long count)
+      : FailAllocationsFrom(static_cast<unsigned long>(count) + 1,
+                            vellum_test::Reach::kWholeProcess) {}
+};
 
 // Names long enough that each component's copy allocates.
 constexpr std::u16string_view kDeep = u"C:\\first directory\\second directory\\third file.txt";

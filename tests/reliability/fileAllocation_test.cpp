@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "failingAllocator.h"
 #include "pack/packTestSupport.h"
+#include "support/failingAllocator.h"
 #include "support/tempDrive.h"
 
 namespace vellum_test {

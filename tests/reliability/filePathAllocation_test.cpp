@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "failingAllocator.h"
 #include "faultTestSupport.h"
+#include "support/failingAllocator.h"
 
 namespace {
 

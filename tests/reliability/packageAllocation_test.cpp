@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "failingAllocator.h"
 #include "overrideSaveScene.h"
 #include "pack/packTestSupport.h"
+#include "support/failingAllocator.h"
 #include "support/tempDrive.h"
 
 namespace vellum_test {

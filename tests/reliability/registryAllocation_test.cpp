@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "failingAllocator.h"
+#include "support/failingAllocator.h"
 
 namespace {
 

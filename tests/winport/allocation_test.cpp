@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "failingAllocator.h"
+#include "support/failingAllocator.h"
 #include "winportTest.h"
 
 namespace winport_test {

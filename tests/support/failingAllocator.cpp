@@ -1,4 +1,4 @@
-#include "failingAllocator.h"
+#include "support/failingAllocator.h"
 
 #include <execinfo.h>
 #include <link.h>
@@ -10,9 +10,13 @@
 
 namespace {
 
-std::atomic<long> gLive{0};
-// Allocations still to go before the scheduled failure; 0 when none is scheduled.
+std::atomic<unsigned long> gAllocations{0};
+std::atomic<unsigned long> gReleases{0};
+// Allocations still to go before the scheduled failure, that one included; 0 when none is
+// scheduled. It stays at 1 while every later allocation fails too.
 std::atomic<unsigned long> gCountdown{0};
+std::atomic<bool> gOnward{false};
+std::atomic<bool> gSpareTheSystem{true};
 std::atomic<bool> gFired{false};
 std::atomic<bool> gFiredNothrow{false};
 
@@ -69,14 +73,19 @@ bool madeForTheSystem() {
   return false;
 }
 
-// True when this allocation is the scheduled one.
+// True when this allocation is the scheduled one, or comes after it while failures go on.
 bool failsNow(Form form) {
-  unsigned long left = gCountdown.load(std::memory_order_relaxed);
-  if (left == 0 || madeForTheSystem()) return false;
-  gCountdown.store(left - 1, std::memory_order_relaxed);
-  if (left != 1) return false;
-  gFired.store(true, std::memory_order_relaxed);
-  gFiredNothrow.store(form == Form::kNothrow, std::memory_order_relaxed);
+  const unsigned long left = gCountdown.load(std::memory_order_relaxed);
+  if (left == 0) return false;
+  if (gSpareTheSystem.load(std::memory_order_relaxed) && madeForTheSystem()) return false;
+  if (left != 1) {
+    gCountdown.store(left - 1, std::memory_order_relaxed);
+    return false;
+  }
+  if (!gOnward.load(std::memory_order_relaxed)) gCountdown.store(0, std::memory_order_relaxed);
+  if (!gFired.exchange(true, std::memory_order_relaxed)) {
+    gFiredNothrow.store(form == Form::kNothrow, std::memory_order_relaxed);
+  }
   return true;
 }
 
@@ -89,7 +98,7 @@ void* allocate(std::size_t size, std::size_t alignment, Form form) {
   } else if (::posix_memalign(&p, alignment, size) != 0) {
     p = nullptr;
   }
-  if (p != nullptr) gLive.fetch_add(1, std::memory_order_relaxed);
+  if (p != nullptr) gAllocations.fetch_add(1, std::memory_order_relaxed);
   return p;
 }
 
@@ -101,7 +110,7 @@ void* allocateOrThrow(std::size_t size, std::size_t alignment) {
 
 void release(void* p) noexcept {
   if (p == nullptr) return;
-  gLive.fetch_sub(1, std::memory_order_relaxed);
+  gReleases.fetch_add(1, std::memory_order_relaxed);
   std::free(p);
 }
 
@@ -111,11 +120,17 @@ constexpr std::size_t kPlain = alignof(std::max_align_t);
 
 namespace vellum_test {
 
-long liveAllocations() { return gLive.load(std::memory_order_relaxed); }
+long liveAllocations() { return static_cast<long>(allocationCount() - releaseCount()); }
 
-FailNthAllocation::FailNthAllocation(unsigned long n) {
+unsigned long allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
+unsigned long releaseCount() { return gReleases.load(std::memory_order_relaxed); }
+
+FailNthAllocation::FailNthAllocation(unsigned long n, Reach reach, bool onward) {
   gFired.store(false, std::memory_order_relaxed);
   gFiredNothrow.store(false, std::memory_order_relaxed);
+  gOnward.store(onward, std::memory_order_relaxed);
+  gSpareTheSystem.store(reach == Reach::kLibrary, std::memory_order_relaxed);
   gCountdown.store(n, std::memory_order_relaxed);
 }
 

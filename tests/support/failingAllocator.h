@@ -1,0 +1,90 @@
+// A replacement of every form of the global operator new and delete that counts allocations
+// and fails chosen ones. Linked into a test executable it serves the whole process: the dynamic
+// linker resolves the shared libraries' calls to the executable's definitions. Unless a test
+// asks otherwise, allocations made inside winport, which plays the operating system, are never
+// failed: the system reports shortages as error codes, which the system-call tests cover.
+#ifndef TESTS_SUPPORT_FAILINGALLOCATOR_H
+#define TESTS_SUPPORT_FAILINGALLOCATOR_H
+
+#include <cstddef>
+#include <new>
+#include <stdexcept>
+
+namespace vellum_test {
+
+// Allocations made through operator new and not yet freed.
+long liveAllocations();
+
+// Allocations made through operator new, and blocks given back through operator delete, since
+// the process started; winport's included.
+unsigned long allocationCount();
+unsigned long releaseCount();
+
+// Which allocations a scheduled failure counts and strikes.
+enum class Reach {
+  kLibrary,       // every one but those made inside winport
+  kWholeProcess,  // winport's too, whose calls then report the shortage as an error code
+};
+
+// While it lives, the n-th following allocation (1: the next one; 0 schedules none) within
+// `reach` fails: the throwing forms throw std::bad_alloc, the nothrow forms return null. Only
+// that one fails.
+class FailNthAllocation {
+ public:
+  explicit FailNthAllocation(unsigned long n, Reach reach = Reach::kLibrary)
+      : FailNthAllocation(n, reach, false) {}
+  ~FailNthAllocation();
+  FailNthAllocation(const FailNthAllocation&) = delete;
+  FailNthAllocation& operator=(const FailNthAllocation&) = delete;
+
+  // The scheduled allocation was reached and failed.
+  bool fired() const;
+  // It was one of the nothrow forms, which report the failure by a null result.
+  bool firedNothrow() const;
+
+ protected:
+  // With `onward`, every allocation after the n-th fails as well.
+  FailNthAllocation(unsigned long n, Reach reach, bool onward);
+};
+
+// While it lives, the n-th following allocation within `reach` and every one after it fail, as
+// when memory stays exhausted. fired() and firedNothrow() tell of the n-th.
+class FailAllocationsFrom : public FailNthAllocation {
+ public:
+  explicit FailAllocationsFrom(unsigned long n, Reach reach = Reach::kLibrary)
+      : FailNthAllocation(n, reach, true) {}
+};
+
+// What one run of an operation with its n-th allocation failing came to.
+struct FaultRun {
+  bool fired = false;         // the n-th allocation was reached and failed
+  bool firedNothrow = false;  // ... through a nothrow form
+  bool badAlloc = false;      // std::bad_alloc reached the caller
+  bool otherError = false;    // some other exception reached the caller
+
+  // The failure was passed on as std::bad_alloc, or absorbed where a nothrow allocation
+  // allows it (the standard algorithms fall back to working without a buffer); and nothing
+  // was thrown without a failure.
+  bool passedOn() const { return !otherError && (fired ? badAlloc || firedNothrow : !badAlloc); }
+};
+
+// Runs `op` with its n-th allocation failing and catches what it throws.
+template <class Op>
+FaultRun runFailingAllocation(unsigned long n, Op&& op) {
+  FaultRun run;
+  FailNthAllocation failure(n);
+  try {
+    op();
+  } catch (const std::bad_alloc&) {
+    run.badAlloc = true;
+  } catch (...) {
+    run.otherError = true;
+  }
+  run.fired = failure.fired();
+  run.firedNothrow = failure.firedNothrow();
+  return run;
+}
+
+}  // namespace vellum_test
+
+#endif  // TESTS_SUPPORT_FAILINGALLOCATOR_H
