@@ -68,11 +68,11 @@ struct FaultRun {
   bool passedOn() const { return !otherError && (fired ? badAlloc || firedNothrow : !badAlloc); }
 };
 
-// Runs `op` with its n-th allocation failing and catches what it throws.
+// Runs `op` with its n-th allocation within `reach` failing and catches what it throws.
 template <class Op>
-FaultRun runFailingAllocation(unsigned long n, Op&& op) {
+FaultRun runFailingAllocation(unsigned long n, Op&& op, Reach reach = Reach::kLibrary) {
   FaultRun run;
-  FailNthAllocation failure(n);
+  FailNthAllocation failure(n, reach);
   try {
     op();
   } catch (const std::bad_alloc&) {

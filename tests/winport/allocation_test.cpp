@@ -1,8 +1,8 @@
 // Memory running out inside a call never reaches the caller as an exception. A call that
 // allocates returns its failure value with ERROR_NOT_ENOUGH_MEMORY (the shell's delete: that
 // result code), having changed nothing on disk and left no handle open; a call that allocates
-// nothing is not affected. winport's sources are built into this test, so that the failing
-// allocator reaches winport's own allocations.
+// nothing is not affected. The failing allocator reaches winport's own allocations here, which
+// it spares in the library's tests.
 #include <winport/drives.h>
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
@@ -46,8 +46,8 @@ class AllocationTest : public WinportTest {
       c.prepare();
       const std::size_t handles = winport::testing::openHandleCount();
       DWORD reported = ERROR_SUCCESS;
-      const vellum_test::FaultRun run =
-          vellum_test::runFailingAllocation(n, [&] { reported = c.call(); });
+      const vellum_test::FaultRun run = vellum_test::runFailingAllocation(
+          n, [&] { reported = c.call(); }, vellum_test::Reach::kWholeProcess);
       const std::string at = c.name + ", allocation " + std::to_string(n);
       EXPECT_FALSE(run.badAlloc || run.otherError) << at;
       if (run.fired && !run.firedNothrow) {
@@ -230,8 +230,8 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
   };
   for (const auto& c : cases) {
     bool succeeded = false;
-    const vellum_test::FaultRun run =
-        vellum_test::runFailingAllocation(1, [&] { succeeded = c.call(); });
+    const vellum_test::FaultRun run = vellum_test::runFailingAllocation(
+        1, [&] { succeeded = c.call(); }, vellum_test::Reach::kWholeProcess);
     EXPECT_FALSE(run.fired) << c.name;
     EXPECT_TRUE(succeeded) << c.name;
   }
