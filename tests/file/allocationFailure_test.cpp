@@ -13,6 +13,7 @@
 #include <string>
 
 #include <support/failingAllocator.h>
+#include <support/unitStrings.h>
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
@@ -22,6 +23,7 @@ namespace vellum {
 namespace {
 
 using vellum_test::runFailingAllocation;
+using vellum_test::SameStrings;
 
 constexpr int kCreate = kPlatformFileCreateAlways | kPlatformFileRead | kPlatformFileWrite;
 
@@ -30,9 +32,6 @@ class AllocationFailureTest : public vellum_test::FileFixture {
   // T:\rel with a final name long enough to live on the heap.
   FilePath withOriginal(const std::string& rel) const {
     return FilePath(drive_.win(rel), drive_.win("final\\" + rel + ".original"));
-  }
-  static bool same(const FilePath& a, const FilePath& b) {
-    return a.value() == b.value() && a.valueOriginal() == b.valueOriginal();
   }
 };
 
@@ -50,7 +49,7 @@ TEST_F(AllocationFailureTest, CreateFileKeepsTheFileWhenThePathCannotBeTaken) {
     ASSERT_TRUE(run.passedOn()) << n;
     if (!run.fired) break;
     if (winport::testing::totalCallCount() != 0) continue;  // struck inside the system call
-    EXPECT_TRUE(same(file.path(), first)) << n;
+    EXPECT_TRUE(SameStrings(file.path(), first)) << n;
     EXPECT_EQ(file.handle(), handle) << n;
     EXPECT_FALSE(created) << n;
     EXPECT_EQ(error, kPlatformFileExists) << n;
@@ -70,7 +69,7 @@ TEST_F(AllocationFailureTest, CreateDirKeepsTheDirWhenThePathCannotBeTaken) {
     if (!run.fired) break;
     if (winport::testing::totalCallCount() != 0) continue;
     // Either nothing changed, or the path was taken whole before the creation began.
-    EXPECT_TRUE(same(dir.path(), created ? first : second)) << n;
+    EXPECT_TRUE(SameStrings(dir.path(), created ? first : second)) << n;
   }
 }
 
@@ -82,9 +81,9 @@ TEST_F(AllocationFailureTest, MoveDirNamesWhereTheDirectoryStands) {
     Dir dir(source, nullptr);
     const vellum_test::FaultRun run = runFailingAllocation(n, [&] { dir.moveDir(dest); });
     ASSERT_TRUE(run.passedOn()) << n;
-    EXPECT_TRUE(same(dir.path(), source) || same(dir.path(), dest)) << n;
+    EXPECT_TRUE(SameStrings(dir.path(), source) || SameStrings(dir.path(), dest)) << n;
     EXPECT_TRUE(dir.isValid()) << n;
-    EXPECT_EQ(drive_.exists("destination-folder"), same(dir.path(), dest)) << n;
+    EXPECT_EQ(drive_.exists("destination-folder"), SameStrings(dir.path(), dest)) << n;
     std::filesystem::remove_all(drive_.posix("source-folder"));
     std::filesystem::remove_all(drive_.posix("destination-folder"));
     if (!run.fired) break;

@@ -9,13 +9,14 @@
 
 #include <vcore/vx_wstring.h>
 
+#include "support/unitStrings.h"
+
 namespace {
 
 using HtmlNS::kNameTables;
 using HtmlNS::XmlNameEntry;
 using HtmlNS::XmlNsTable;
-
-std::string utf8(const unsigned short* s) { return vcore::to_utf8(vcore::make_view(s)); }
+using vellum_test::Utf8;
 
 const XmlNsTable& table(int number) { return kNameTables[number - 1]; }
 
@@ -44,9 +45,9 @@ TEST(NameTablesTest, EachTableHasItsUriCountAndLastRow) {
   for (const auto& c : cases) {
     const XmlNsTable& t = table(c.number);
     ASSERT_NE(t.uri, nullptr) << "table " << c.number;
-    EXPECT_EQ(utf8(t.uri), c.uri) << "table " << c.number;
+    EXPECT_EQ(Utf8(t.uri), c.uri) << "table " << c.number;
     ASSERT_EQ(t.count, c.count) << "table " << c.number;
-    EXPECT_EQ(utf8(t.entries[t.count - 1].name), c.lastName) << "table " << c.number;
+    EXPECT_EQ(Utf8(t.entries[t.count - 1].name), c.lastName) << "table " << c.number;
     EXPECT_EQ(t.entries[t.count - 1].id, c.lastId) << "table " << c.number;
     total += t.count;
   }
@@ -58,7 +59,7 @@ TEST(NameTablesTest, EveryRowCarriesItsTableNumberAndPosition) {
     for (int p = 1; p <= table(n).count; ++p) {
       const XmlNameEntry& row = table(n).entries[p - 1];
       EXPECT_EQ(row.id, (static_cast<unsigned int>(n) << 24 | static_cast<unsigned int>(p)))
-          << "table " << n << " row " << p << " " << utf8(row.name);
+          << "table " << n << " row " << p << " " << Utf8(row.name);
     }
   }
 }
@@ -80,7 +81,7 @@ TEST(NameTablesTest, NoNameStandsTwiceInATable) {
     std::set<vcore::vx_wstring_view> seen;
     for (int p = 0; p < t.count; ++p) {
       EXPECT_TRUE(seen.insert(vcore::make_view(t.entries[p].name)).second)
-          << utf8(t.entries[p].name) << " again at " << std::hex << t.entries[p].id;
+          << Utf8(t.entries[p].name) << " again at " << std::hex << t.entries[p].id;
     }
   }
 }
@@ -104,11 +105,11 @@ TEST(NameTablesTest, ElementAndStyleTablesShareExactlyElevenNames) {
   };
   std::map<std::string, unsigned int> elements;
   for (int p = 0; p < table(1).count; ++p) {
-    elements[utf8(table(1).entries[p].name)] = table(1).entries[p].id;
+    elements[Utf8(table(1).entries[p].name)] = table(1).entries[p].id;
   }
   std::map<std::string, std::pair<unsigned int, unsigned int>> shared;
   for (int p = 0; p < table(2).count; ++p) {
-    const auto found = elements.find(utf8(table(2).entries[p].name));
+    const auto found = elements.find(Utf8(table(2).entries[p].name));
     if (found != elements.end()) shared[found->first] = {found->second, table(2).entries[p].id};
   }
   EXPECT_EQ(shared, expected);
@@ -118,7 +119,7 @@ TEST(NameTablesTest, TwentyNamesStandInSeveralNamespaces) {
   std::map<std::string, std::set<vcore::vx_wstring_view>> namespacesOf;
   for (const XmlNsTable& t : kNameTables) {
     for (int p = 0; p < t.count; ++p)
-      namespacesOf[utf8(t.entries[p].name)].insert(vcore::make_view(t.uri));
+      namespacesOf[Utf8(t.entries[p].name)].insert(vcore::make_view(t.uri));
   }
   std::set<std::string> several;
   for (const auto& [name, uris] : namespacesOf) {
@@ -167,7 +168,7 @@ TEST(NameTablesTest, NamedRowsSitAtTheirIdentifiers) {
       {0x0600003A, "color"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utf8(rowOf(c.id).name), c.name) << std::hex << c.id;
+    EXPECT_EQ(Utf8(rowOf(c.id).name), c.name) << std::hex << c.id;
     EXPECT_EQ(rowOf(c.id).id, c.id) << c.name;
   }
 }

@@ -1,5 +1,6 @@
 // Shorthands for the package tests: paths from UTF-8, writing a part through its stream, the
-// count of open handles, and a host stream that counts its references.
+// count of open handles, and a host stream that counts its references; with the shorthands for
+// strings of units.
 #ifndef TESTS_PACK_PACKTESTSUPPORT_H
 #define TESTS_PACK_PACKTESTSUPPORT_H
 
@@ -11,14 +12,14 @@
 #include <winport/com.h>
 #include <winport/testing.h>
 
+#include "support/unitStrings.h"
+
 namespace vellum_test {
 
 // A path of two UTF-8 strings: the value and, when given, the final name.
 inline vellum::FilePath P(const std::string& value, const std::string& original = "") {
   return vellum::FilePath(vcore::from_utf8(value), vcore::from_utf8(original));
 }
-
-inline std::string Utf8(const unsigned short* s) { return vcore::to_utf8(vcore::make_view(s)); }
 
 // Writes `bytes` through the part's stream. Call it once per part: the first request of the
 // stream hands over a reference, which this releases.

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pathTestSupport.h"
 #include "support/failingAllocator.h"
+#include "support/unitStrings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "componentsReference.h"
-#include "pathTestSupport.h"
+#include "support/unitStrings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "pathTestSupport.h"
+#include "support/unitStrings.h"
 
 namespace {
 

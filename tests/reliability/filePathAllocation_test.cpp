@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "faultTestSupport.h"
 #include "support/failingAllocator.h"
+#include "support/unitStrings.h"
 
 namespace {
 

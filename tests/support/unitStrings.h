@@ -1,6 +1,7 @@
-// Shorthands for the path tests: paths from char16_t literals, readable failure messages.
-#ifndef TESTS_PATH_PATHTESTSUPPORT_H
-#define TESTS_PATH_PATHTESTSUPPORT_H
+// Shorthands for the tests: strings of units and paths from char16_t literals, a path's whole
+// state compared, and readable failure messages.
+#ifndef TESTS_SUPPORT_UNITSTRINGS_H
+#define TESTS_SUPPORT_UNITSTRINGS_H
 
 #include <ostream>
 #include <string>
@@ -22,10 +23,18 @@ inline vellum::FilePath P(std::u16string_view value, std::u16string_view origina
   return vellum::FilePath(W(value), W(original));
 }
 
-// The units as UTF-8, for the messages that name a failing row.
+// Both strings, for comparing a path's whole state.
+inline bool SameStrings(const vellum::FilePath& a, const vellum::FilePath& b) {
+  return a.value() == b.value() && a.valueOriginal() == b.valueOriginal();
+}
+
+// The units of a zero-terminated string (not null) as UTF-8.
+inline std::string Utf8(const unsigned short* s) { return vcore::to_utf8(vcore::make_view(s)); }
+
+// The units as UTF-8 in quotes, for the messages that name a failing row.
 inline std::string Show(const vcore::vx_wstring& s) { return '"' + vcore::to_utf8(s) + '"'; }
 inline std::string Show(std::u16string_view s) { return Show(W(s)); }
 
 }  // namespace vellum_test
 
-#endif  // TESTS_PATH_PATHTESTSUPPORT_H
+#endif  // TESTS_SUPPORT_UNITSTRINGS_H
