@@ -35,16 +35,23 @@ class DirectoryStream {
   const char* next() {
     for (;;) {
       errno = 0;
-      const dirent* entry = sys::readdir(stream_);
-      if (entry == nullptr) return nullptr;
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-        return entry->d_name;
+      entry_ = sys::readdir(stream_);
+      if (entry_ == nullptr) return nullptr;
+      if (std::strcmp(entry_->d_name, ".") != 0 && std::strcmp(entry_->d_name, "..") != 0) {
+        return entry_->d_name;
       }
     }
   }
 
+  // Whether the listing itself says that the entry next() last gave is no directory. False
+  // when it says nothing about the entry's kind, so that the caller asks the entry itself.
+  bool listedAsNonDirectory() const {
+    return entry_ != nullptr && entry_->d_type != DT_UNKNOWN && entry_->d_type != DT_DIR;
+  }
+
  private:
   DIR* stream_;
+  const dirent* entry_ = nullptr;
 };
 
 }  // namespace winport

@@ -54,6 +54,14 @@ bool deleteBlocked(const handles::Guard& guard, const FileIdentity& identity) {
   return sharingConflict(guard, identity, DELETE, kShareAll);
 }
 
+bool anyDeleteBlocked(const handles::Guard& guard) {
+  for (const auto& entry : handles::entries(guard)) {
+    const OpenFile& file = *entry.second;
+    if (!compatible(file.access, file.share, DELETE, kShareAll)) return true;
+  }
+  return false;
+}
+
 std::vector<FileIdentity> filesBlockingDeletion(const handles::Guard& guard) {
   std::vector<FileIdentity> files;
   for (const auto& entry : handles::entries(guard)) {

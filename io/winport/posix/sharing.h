@@ -28,6 +28,9 @@ bool sharingConflict(const handles::Guard& guard, const FileIdentity& identity, 
 // share delete.
 bool deleteBlocked(const handles::Guard& guard, const FileIdentity& identity);
 
+// Whether any open handle keeps its file from deletion (as above).
+bool anyDeleteBlocked(const handles::Guard& guard);
+
 // The files that some open handle keeps from deletion (as above).
 std::vector<FileIdentity> filesBlockingDeletion(const handles::Guard& guard);
 

@@ -152,15 +152,18 @@ DWORD findObstacle(Descriptor directory, dev_t device, const std::vector<FileIde
   });
 }
 
-// Removes the non-directory `name` in `dirFd` unless an open handle keeps it.
+// Removes the non-directory `name` in `dirFd` unless an open handle keeps it. The entry is
+// looked at, under the table's lock, only when some open handle keeps a file from deletion.
 DWORD removeFile(int dirFd, const char* name) {
   handles::Guard guard;
-  struct stat info;
-  if (sys::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
-  }
-  if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
-    return ERROR_SHARING_VIOLATION;
+  if (anyDeleteBlocked(guard)) {
+    struct stat info;
+    if (sys::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
+    }
+    if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
+      return ERROR_SHARING_VIOLATION;
+    }
   }
   if (sys::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT) return ERROR_SUCCESS;
   return removalErrorFromErrno(errno);
@@ -168,6 +171,29 @@ DWORD removeFile(int dirFd, const char* name) {
 
 DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
                   dev_t device);
+
+// Removes every entry of the open directory, which it takes over. An entry that the listing
+// shows to be no directory goes without being looked at first; any other is looked at to learn
+// what it is. Entries gone meanwhile are skipped.
+DWORD removeEntries(Descriptor directory, const seam::WalkPath& path, dev_t device) {
+  DirectoryStream stream(std::move(directory));
+  if (!stream.valid()) return win32ErrorFromErrno(errno);
+  while (const char* name = stream.next()) {
+    const seam::WalkPath childPath{&path, name};
+    if (stream.listedAsNonDirectory()) {
+      seam::beforeRemoval(childPath);
+      if (DWORD error = removeFile(stream.fd(), name)) return error;
+      continue;
+    }
+    struct stat info;
+    if (sys::fstatat(stream.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return win32ErrorFromErrno(errno);
+    }
+    if (DWORD error = removeEntry(stream.fd(), name, info, childPath, device)) return error;
+  }
+  return errno == 0 ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
+}
 
 // Removes the directory `name` in `dirFd` with everything below it.
 DWORD removeTree(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
@@ -180,11 +206,7 @@ DWORD removeTree(int dirFd, const char* name, const struct stat& info, const sea
   }
   if (isMountPoint(dir.get(), device)) return ERROR_ACCESS_DENIED;
   if (isReadOnly(info)) sys::fchmod(dir.get(), (info.st_mode | S_IWUSR) & 07777);
-  const DWORD error =
-      forEachEntry(std::move(dir), [&](int parentFd, const char* child, const struct stat& status) {
-        return removeEntry(parentFd, child, status, seam::WalkPath{&path, child}, device);
-      });
-  if (error) return error;
+  if (DWORD error = removeEntries(std::move(dir), path, device)) return error;
   if (sys::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return ERROR_SUCCESS;
   return removalErrorFromErrno(errno);
 }
