@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "errnoMap.h"
 #include "failure.h"
@@ -145,7 +146,7 @@ DWORD admit(int fd, const Request& request, bool existed, const handles::Guard& 
   return applyCreation(fd, info, request, existed);
 }
 
-DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
+DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
   if (path.isRoot) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) {
     if (isDirectory(path.posix)) return ERROR_PATH_NOT_FOUND;
@@ -156,7 +157,6 @@ DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
   // All the memory the new handle needs is taken before the disk is touched, so that running
   // out of it changes nothing there.
   auto file = std::make_shared<OpenFile>();
-  file->path = path.posix;
   handles::Guard guard;
   handles::reserve(guard);
 
@@ -167,6 +167,7 @@ DWORD openFile(const WinPath& path, const Request& request, HANDLE* handle) {
     return error;
   }
   file->fd = std::move(opened.fd);
+  file->path = std::move(path.posix);
   file->access = request.access;
   file->share = request.share;
   file->overlapped = (request.flags & FILE_FLAG_OVERLAPPED) != 0;
@@ -195,7 +196,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
     Request request{expandAccess(access), share, disposition, flags};
     if (flags & FILE_FLAG_DELETE_ON_CLOSE) request.access |= DELETE;
     HANDLE handle = INVALID_HANDLE_VALUE;
-    const DWORD outcome = openFile(path, request, &handle);
+    const DWORD outcome = openFile(std::move(path), request, &handle);
     SetLastError(outcome);
     return handle;
   });

@@ -60,7 +60,7 @@ UnitsView trimComponent(UnitsView piece, bool last) {
 // Applies the separators, ".", ".." and trailing-dot rules of `rest` to `components`; ".."
 // never removes more than `components` holds, so it stops at the root. Returns how many of the
 // components held before were never removed.
-std::size_t appendComponents(UnitsView rest, std::vector<Units>* components, bool* trailing) {
+std::size_t appendComponents(UnitsView rest, std::vector<UnitsView>* components, bool* trailing) {
   *trailing = !rest.empty() && isSeparator(rest.back());
   std::size_t lastEnd = rest.size();  // where the last piece ends
   while (lastEnd > 0 && isSeparator(rest[lastEnd - 1])) --lastEnd;
@@ -83,9 +83,9 @@ std::size_t appendComponents(UnitsView rest, std::vector<Units>* components, boo
 }
 
 // Checks the components from `first` on; those before it are names the file system gave.
-DWORD checkComponents(const std::vector<Units>& components, std::size_t first) {
+DWORD checkComponents(const std::vector<UnitsView>& components, std::size_t first) {
   for (std::size_t i = first; i < components.size(); ++i) {
-    const Units& c = components[i];
+    const UnitsView c = components[i];
     if (c.size() > kMaxComponent) return ERROR_INVALID_NAME;
     for (unsigned short unit : c) {
       if (isForbidden(unit)) return ERROR_INVALID_NAME;
@@ -96,15 +96,16 @@ DWORD checkComponents(const std::vector<Units>& components, std::size_t first) {
 
 // The length of the full Windows form: the prefix ("X:\" or "\"), the components joined by
 // separators, and the trailing separator if the path kept one.
-std::size_t windowsLength(std::size_t prefix, const std::vector<Units>& components, bool trailing) {
+std::size_t windowsLength(std::size_t prefix, const std::vector<UnitsView>& components,
+                          bool trailing) {
   std::size_t length = prefix;
-  for (const Units& c : components) length += c.size() + 1;
+  for (const UnitsView c : components) length += c.size() + 1;
   if (!components.empty() && !trailing) --length;
   return length;
 }
 
 // `base` (a POSIX directory, "/" for the root) followed by the components from `first` on.
-std::string joinPosix(const std::string& base, const std::vector<Units>& components,
+std::string joinPosix(const std::string& base, const std::vector<UnitsView>& components,
                       std::size_t first) {
   if (first == components.size()) return base;
   const std::string_view start = base == "/" ? std::string_view() : std::string_view(base);
@@ -117,15 +118,15 @@ std::string joinPosix(const std::string& base, const std::vector<Units>& compone
   out += start;
   for (std::size_t i = first; i < components.size(); ++i) {
     out += '/';
-    out += vcore::to_utf8(components[i]);
+    vcore::append_utf8(components[i], &out);
   }
   return out;
 }
 
-// The current directory into `*cwd`, and its names as units into `*components`. They are the
-// file system's own, so the rules for what a caller wrote (trailing dots, "..", forbidden
+// The current directory into `*cwd`, and its names as units into `*names`. They are the file
+// system's own, so the rules for what a caller wrote (trailing dots, "..", forbidden
 // characters) do not apply to them.
-DWORD currentDirectory(std::string* cwd, std::vector<Units>* components) {
+DWORD currentDirectory(std::string* cwd, std::vector<Units>* names) {
   *cwd = sys::getcwd();
   if (cwd->empty()) return win32ErrorFromErrno(errno);
   std::size_t start = 0;
@@ -133,7 +134,7 @@ DWORD currentDirectory(std::string* cwd, std::vector<Units>* components) {
     slash = cwd->find('/', start);
     const std::string_view name(cwd->data() + start,
                                 (slash == std::string::npos ? cwd->size() : slash) - start);
-    if (!name.empty()) components->push_back(vcore::from_utf8(name));
+    if (!name.empty()) names->push_back(vcore::from_utf8(name));
   }
   return ERROR_SUCCESS;
 }
@@ -160,9 +161,11 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   std::string root = "/";
   std::size_t prefix = 1;
   UnitsView rest = path;
-  std::vector<Units> components;
+  // Views into `path`, or into `cwdNames` for the names of the current directory.
+  std::vector<UnitsView> components;
   components.reserve(16);
   std::string cwd;
+  std::vector<Units> cwdNames;
   const bool onDrive = path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':';
   if (onDrive) {
     const std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
@@ -171,12 +174,13 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
     prefix = 3;
     rest = path.substr(2);
   } else if (!isSeparator(path[0])) {
-    if (DWORD error = currentDirectory(&cwd, &components)) return error;
+    if (DWORD error = currentDirectory(&cwd, &cwdNames)) return error;
+    components.assign(cwdNames.begin(), cwdNames.end());
   }
 
   const std::size_t fromCurrentDirectory = components.size();
   bool trailing = false;
-  const std::size_t cwdNames =
+  const std::size_t keptCwdNames =
       std::min(fromCurrentDirectory, appendComponents(rest, &components, &trailing));
   trailing = trailing && !components.empty();
 
@@ -184,9 +188,10 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   if (windowsLength(prefix, components, trailing) > limit) {
     return use == PathUse::kFile ? ERROR_PATH_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE;
   }
-  if (DWORD error = checkComponents(components, cwdNames)) return error;
+  if (DWORD error = checkComponents(components, keptCwdNames)) return error;
 
-  out->posix = joinPosix(cwdNames > 0 ? leadingNames(cwd, cwdNames) : root, components, cwdNames);
+  out->posix = joinPosix(keptCwdNames > 0 ? leadingNames(cwd, keptCwdNames) : root, components,
+                         keptCwdNames);
   out->trailingSeparator = trailing;
   out->isRoot = components.empty();
   out->driveLength = onDrive ? root.size() : 0;

@@ -63,9 +63,7 @@ struct vx_char_traits {
 
   static constexpr int_type eof() noexcept { return -1; }
   static constexpr int_type not_eof(int_type c) noexcept { return c == eof() ? 0 : c; }
-  static constexpr char_type to_char_type(int_type c) noexcept {
-    return static_cast<char_type>(c);
-  }
+  static constexpr char_type to_char_type(int_type c) noexcept { return static_cast<char_type>(c); }
   static constexpr int_type to_int_type(char_type c) noexcept { return c; }
   static constexpr bool eq_int_type(int_type a, int_type b) noexcept { return a == b; }
 };
@@ -108,10 +106,9 @@ inline bool is_low_surrogate(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // UTF-8 of the units. A surrogate pair becomes its 4-byte sequence; an unpaired surrogate is
 // kept as the 3-byte form of its own value (the generalised UTF-8 known as WTF-8), so every
-// sequence of units survives a round trip through from_utf8.
-inline std::string to_utf8(vx_wstring_view s) {
-  std::string out;
-  out.reserve(s.size());
+// sequence of units survives a round trip through from_utf8. append_utf8 adds them to the end
+// of `*out`, to_utf8 returns them.
+inline void append_utf8(vx_wstring_view s, std::string* out) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     std::uint32_t c = s[i];
     if (detail::is_high_surrogate(c) && i + 1 < s.size() && detail::is_low_surrogate(s[i + 1])) {
@@ -119,21 +116,27 @@ inline std::string to_utf8(vx_wstring_view s) {
       ++i;
     }
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *out += static_cast<char>(c);
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *out += static_cast<char>(0xC0 | (c >> 6));
+      *out += static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *out += static_cast<char>(0xE0 | (c >> 12));
+      *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *out += static_cast<char>(0xF0 | (c >> 18));
+      *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+}
+
+inline std::string to_utf8(vx_wstring_view s) {
+  std::string out;
+  out.reserve(s.size());
+  append_utf8(s, &out);
   return out;
 }
 
