@@ -84,8 +84,12 @@ bool writePart(HtmlPart* part, const std::string& bytes) {
   return result == S_OK && written == bytes.size();
 }
 
+// The main part's key.
+vcore::vx_wstring mainKeyOf(HtmlPack& pack) { return vcore::make_wstring(pack.mainPart()->path()); }
+
 // The parts but the main one, by key.
-std::vector<std::string> supportingKeys(const HtmlPack& pack, const vcore::vx_wstring& mainKey) {
+std::vector<std::string> supportingKeys(HtmlPack& pack) {
+  const vcore::vx_wstring mainKey = mainKeyOf(pack);
   std::vector<std::string> keys;
   for (const auto& entry : pack) {
     if (entry.first != mainKey) keys.push_back(utf8(entry.first));
@@ -109,7 +113,6 @@ bool writePage(HtmlPack& pack, std::string* error) {
     *error = "cannot create the files of the companion folder";
     return false;
   }
-  const vcore::vx_wstring mainKey = vcore::make_wstring(pack.mainPart()->path());
   const webpage_save::PageLinks links{kTitle,
                                       utf8(pack.getPackDir().value()),
                                       utf8(picture->path()),
@@ -117,7 +120,7 @@ bool writePage(HtmlPack& pack, std::string* error) {
                                       chart.width,
                                       chart.height};
   if (!writePart(picture, webpage_save::encodePng(chart)) ||
-      !writePart(list, page.fileList(utf8(mainKey), supportingKeys(pack, mainKey))) ||
+      !writePart(list, page.fileList(utf8(mainKeyOf(pack)), supportingKeys(pack))) ||
       !writePart(pack.mainPart(), page.mainHtml(links))) {
     *error = "cannot write the package's files";
     return false;
@@ -148,11 +151,11 @@ bool replaceMainFile(const FilePath& working, const FilePath& page) {
 
 // One line a file of the package at `page` with its size.
 bool printPackage(const FilePath& page, const std::vector<std::string>& keys, std::string* error) {
-  const FilePath folderName = companionFolder(page).BaseName();
+  const FilePath folder = companionFolder(page);
+  const std::string folderName = utf8(folder.BaseName().value());
   std::vector<std::pair<std::string, FilePath>> files = {{utf8(page.BaseName().value()), page}};
   for (const std::string& key : keys) {
-    files.emplace_back(utf8(folderName.value()) + '/' + key,
-                       companionFolder(page).Append(vcore::from_utf8(key)));
+    files.emplace_back(folderName + '/' + key, folder.Append(vcore::from_utf8(key)));
   }
   std::size_t width = 0;
   for (const auto& file : files) width = std::max(width, file.first.size());
@@ -184,7 +187,7 @@ int saveNew(const Options& options, const FilePath& page) {
       discardNewPage(pack, page, folderExisted);
       return fail(created ? error : "cannot create " + options.page + " and its folder");
     }
-    keys = supportingKeys(pack, vcore::make_wstring(pack.mainPart()->path()));
+    keys = supportingKeys(pack);
   }  // destroying the package closes its files
   std::printf("webpage-save: saved %s as a new page\n", options.page.c_str());
   return printPackage(page, keys, &error) ? 0 : fail(error);
@@ -209,8 +212,7 @@ int saveOver(const Options& options, const FilePath& page) {
         options.page.c_str(), workingFile.c_str());
     return 0;
   }
-  const std::vector<std::string> keys =
-      supportingKeys(pack, vcore::make_wstring(pack.mainPart()->path()));
+  const std::vector<std::string> keys = supportingKeys(pack);
   if (!pack.endHandleOverrideSave(true)) {
     discardWorkingCopy(pack, working);
     return fail("cannot put the new folder in place of the old one; " + options.page +

@@ -49,23 +49,16 @@ class OverrideSaveTest : public DriveTest {
     ASSERT_TRUE(WriteThroughStream(pack_->createPart(P("filelist.xml")), "new list"));
   }
 
-  Names listing(const std::string& rel) const {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(drive_.posix(rel))) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
   void expectOldFolderIntact() const {
-    EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+    EXPECT_EQ(drive_.names("docs/report.files"),
+              (Names{"filelist.xml", "image001.png", "stale.css"}));
     EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "old png");
     EXPECT_EQ(drive_.read("docs/report.files/filelist.xml"), "old list");
     EXPECT_EQ(drive_.read("docs/report.files/stale.css"), "old css");
   }
 
   void expectWrittenFolderIntact() const {
-    EXPECT_EQ(listing("docs/x1.files"), (Names{"filelist.xml", "image001.png"}));
+    EXPECT_EQ(drive_.names("docs/x1.files"), (Names{"filelist.xml", "image001.png"}));
     EXPECT_EQ(drive_.read("docs/x1.files/image001.png"), "new png");
   }
 
@@ -101,10 +94,10 @@ TEST_F(OverrideSaveTest, TheWorkingCopyUsesTheFinalNamesForItsLinks) {
 TEST_F(OverrideSaveTest, CommitPutsExactlyTheWrittenFilesUnderTheFinalName) {
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
-  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "new png");
   EXPECT_EQ(drive_.read("docs/report.files/filelist.xml"), "new list");
-  EXPECT_EQ(listing("docs"), (Names{"report.files", "report.htm", "x1.htm"}))
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.htm"}))
       << "the working folder moved, no copy set aside is left, the main files are the host's";
   EXPECT_EQ(drive_.read("docs/x1.htm"), "new page");
   EXPECT_EQ(drive_.read("docs/report.htm"), "old page");
@@ -121,7 +114,7 @@ TEST_F(OverrideSaveTest, CommitWithoutAnOldFolderMovesTheWrittenOne) {
   std::filesystem::remove_all(drive_.posix("docs/report.files"));
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
-  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_FALSE(drive_.exists("docs/x1.files"));
   expectPartsClosed();
 }
@@ -184,10 +177,10 @@ TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
   drive_.write("docs/report.files~2", "a file");
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
-  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_EQ(drive_.read("docs/report.files~1/theirs.txt"), "someone else's");
   EXPECT_EQ(drive_.read("docs/report.files~2"), "a file");
-  EXPECT_EQ(listing("docs"),
+  EXPECT_EQ(drive_.names("docs"),
             (Names{"report.files", "report.files~1", "report.files~2", "report.htm", "x1.htm"}));
 }
 
@@ -206,11 +199,11 @@ TEST_F(OverrideSaveTest, AFileInUseInTheOldFolderStopsTheCommitWithNothingClosed
   expectPartsOpen();
   expectOldFolderIntact();
   expectWrittenFolderIntact();
-  EXPECT_EQ(listing("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
 
   ASSERT_TRUE(winport::CloseHandle(handle));
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
-  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
 }
 
 // The first move sets the old folder aside, the second puts the written one in its place.
@@ -228,7 +221,7 @@ TEST_F(OverrideSaveTest, AFailedMoveKeepsTheOldFolderAndTheSaveCanBeCommittedAga
     EXPECT_FALSE(pack_->endHandleOverrideSave(true));
     expectOldFolderIntact();
     expectWrittenFolderIntact();
-    EXPECT_EQ(listing("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+    EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
     if (c.partsClosed) {
       expectPartsClosed();
     } else {
@@ -237,7 +230,7 @@ TEST_F(OverrideSaveTest, AFailedMoveKeepsTheOldFolderAndTheSaveCanBeCommittedAga
 
     winport::testing::reset();
     EXPECT_TRUE(pack_->endHandleOverrideSave(true));
-    EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+    EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
     pack_.reset();
   }
 }
@@ -248,8 +241,9 @@ TEST_F(OverrideSaveTest, ASetAsideCopyThatCannotBeRemovedDoesNotUndoTheCommit) {
   startSave();
   winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
-  EXPECT_EQ(listing("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
-  EXPECT_EQ(listing("docs/report.files~1"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.names("docs/report.files~1"),
+            (Names{"filelist.xml", "image001.png", "stale.css"}));
   EXPECT_EQ(drive_.read("docs/report.files~1/stale.css"), "old css");
   expectPartsClosed();
 }

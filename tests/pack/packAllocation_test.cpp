@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <new>
 #include <set>
 #include <string>
@@ -28,16 +27,6 @@ class Refusal : public FailNthAllocation {
   explicit Refusal(long failing)
       : FailNthAllocation(static_cast<unsigned long>(failing) + 1, Reach::kWholeProcess) {}
 };
-
-// The names in a folder; none for a folder that is not there.
-Names listing(const TempDrive& drive, const std::string& rel) {
-  Names names;
-  if (!drive.isDir(rel)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(drive.posix(rel))) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // Whichever allocation fails, once the package is gone no file is left open and the host's
 // stream holds only its own reference.
@@ -122,7 +111,7 @@ TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
         reached = refusal.fired();
       }
       ASSERT_EQ(OpenHandles(), handles);
-      const Names final = listing(drive, "docs/report.files");
+      const Names final = drive.names("docs/report.files");
       if (final == newFiles) {
         ASSERT_EQ(drive.read("docs/report.files/image001.png"), "new png");
       } else {
@@ -131,7 +120,7 @@ TEST(PackAllocationTest, AnEndOfSaveCutShortKeepsEveryFolderWhole) {
           ASSERT_EQ(drive.read("docs/report.files/old.png"), "old png");
         }
         if (c.commit) {
-          ASSERT_EQ(listing(drive, "docs/x1.files"), newFiles);
+          ASSERT_EQ(drive.names("docs/x1.files"), newFiles);
         }
       }
       if (!reached) {

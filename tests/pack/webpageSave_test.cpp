@@ -41,14 +41,6 @@ class WebpageSaveTest : public DriveTest {
 
   std::string page() const { return drive_.posix("out/report.htm").string(); }
 
-  Names listing(const std::string& rel) const {
-    Names names;
-    for (const auto& entry : fs::directory_iterator(drive_.posix(rel))) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
   // Every file that the listing names exists with the size it gives, and the listing names
   // exactly the package on disk.
   void expectListingMatchesDisk(const std::string& out) const {
@@ -63,8 +55,8 @@ class WebpageSaveTest : public DriveTest {
     }
     EXPECT_EQ(listed,
               (Names{"report.htm", "report.files/filelist.xml", "report.files/image001.png"}));
-    EXPECT_EQ(listing("out"), (Names{"report.files", "report.htm"}));
-    EXPECT_EQ(listing("out/report.files"), (Names{"filelist.xml", "image001.png"}));
+    EXPECT_EQ(drive_.names("out"), (Names{"report.files", "report.htm"}));
+    EXPECT_EQ(drive_.names("out/report.files"), (Names{"filelist.xml", "image001.png"}));
   }
 
   // Every href, src and HRef of `file` names a file that exists, relative to `file`.
@@ -140,8 +132,8 @@ TEST_F(WebpageSaveTest, AnAbandonedSaveLeavesTheEarlierPage) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("abandoned the save over " + page()), std::string::npos) << r.out;
   EXPECT_EQ(drive_.read("out/report.htm"), "earlier page");
-  EXPECT_EQ(listing("out"), (Names{"report.files", "report.htm"}));
-  EXPECT_EQ(listing("out/report.files"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+  EXPECT_EQ(drive_.names("out"), (Names{"report.files", "report.htm"}));
+  EXPECT_EQ(drive_.names("out/report.files"), (Names{"filelist.xml", "image001.png", "stale.css"}));
 }
 
 TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
@@ -171,11 +163,13 @@ TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
     EXPECT_EQ(r.out, "") << c.args;
   }
   EXPECT_FALSE(drive_.exists("out/report.htm"));
-  EXPECT_EQ(listing("taken"), (Names{"report.files"})) << "a failed new save leaves no main file";
+  EXPECT_EQ(drive_.names("taken"), (Names{"report.files"}))
+      << "a failed new save leaves no main file";
   EXPECT_EQ(drive_.read("taken/report.files"), "a file where the folder goes");
-  EXPECT_EQ(listing("partial"), (Names{"report.files"})) << "a folder there before is kept";
+  EXPECT_EQ(drive_.names("partial"), (Names{"report.files"})) << "a folder there before is kept";
   EXPECT_EQ(drive_.read("over/report.htm"), "earlier page");
-  EXPECT_EQ(listing("over"), (Names{"report.files", "report.htm"})) << "no working copy is left";
+  EXPECT_EQ(drive_.names("over"), (Names{"report.files", "report.htm"}))
+      << "no working copy is left";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include <vcore/vx_wstring.h>
@@ -54,6 +55,15 @@ class TempDrive {
     std::ofstream(posix(rel), std::ios::binary) << content;
   }
   void mkdir(const std::string& rel) const { std::filesystem::create_directories(posix(rel)); }
+  // The names in the folder `rel`; none when it is no folder.
+  std::set<std::string> names(const std::string& rel) const {
+    std::set<std::string> names;
+    if (!isDir(rel)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(posix(rel))) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
   const std::filesystem::path& root() const { return root_; }
   char letter() const { return letter_; }
 

@@ -8,7 +8,6 @@
 #include <winport/shellapi.h>
 #include <winport/testing.h>
 
-#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <functional>
@@ -170,15 +169,12 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
 }
 
 TEST_F(AllocationTest, AMoveAcrossFileSystemsThatRunsOutOfMemoryLeavesNoCopy) {
-  struct stat tmp, shm;
-  if (::stat(drive_.root().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 ||
-      tmp.st_dev == shm.st_dev) {
+  if (!SecondFileSystemDrive::availableBeside(drive_)) {
     GTEST_SKIP() << "no second file system beside the temporary directory";
   }
-  std::string pattern = "/dev/shm/vellum-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path other = pattern;
-  ASSERT_TRUE(mapDrive('S', other.c_str()));
+  SecondFileSystemDrive second;
+  ASSERT_TRUE(second.map());
+  const std::filesystem::path& other = second.root();
   const vcore::vx_wstring from = path("a.txt");
   const vcore::vx_wstring to = W("S:\\a.txt");
   const std::string source = drive_.posix("a.txt").string();
@@ -193,8 +189,6 @@ TEST_F(AllocationTest, AMoveAcrossFileSystemsThatRunsOutOfMemoryLeavesNoCopy) {
          [&] {
            return drive_.read("a.txt") == "data" && !std::filesystem::exists(other / "a.txt");
          }});
-  unmapDrive('S');
-  std::filesystem::remove_all(other);
 }
 
 TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing) {

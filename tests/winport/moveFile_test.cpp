@@ -3,8 +3,6 @@
 #include <winport/drives.h>
 #include <winport/fileapi.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -133,22 +131,12 @@ class CrossDeviceMoveTest : public MoveFileTest {
  protected:
   void SetUp() override {
     MoveFileTest::SetUp();
-    struct stat tmp, shm;
-    if (::stat(drive_.root().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 ||
-        tmp.st_dev == shm.st_dev) {
+    if (!SecondFileSystemDrive::availableBeside(drive_)) {
       GTEST_SKIP() << "no second file system beside the temporary directory";
     }
-    std::string pattern = "/dev/shm/vellum-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    other_ = pattern;
-    ASSERT_TRUE(mapDrive('S', other_.c_str()));
+    ASSERT_TRUE(other_.map());
   }
-  void TearDown() override {
-    unmapDrive('S');
-    if (!other_.empty()) std::filesystem::remove_all(other_);
-    MoveFileTest::TearDown();
-  }
-  std::filesystem::path other_;
+  SecondFileSystemDrive other_;
 };
 
 TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
@@ -175,10 +163,11 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
     }
   }
   EXPECT_FALSE(drive_.exists("a.txt"));
-  EXPECT_EQ(readPosix(other_ / "a.txt"), "data");
-  EXPECT_EQ(std::filesystem::last_write_time(other_ / "a.txt"), written);  // the copy keeps it
+  EXPECT_EQ(readPosix(other_.root() / "a.txt"), "data");
+  EXPECT_EQ(std::filesystem::last_write_time(other_.root() / "a.txt"),
+            written);  // the copy keeps it
   EXPECT_EQ(drive_.read("dir\\f.txt"), "f");
-  EXPECT_FALSE(std::filesystem::exists(other_ / "dir"));
+  EXPECT_FALSE(std::filesystem::exists(other_.root() / "dir"));
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // Helpers for winport's own tests: UTF-16 paths on the temporary drive, a handle closed at the
-// end of its scope, and a fixture that starts every test with a clean seam.
+// end of its scope, a drive on a second file system, and a fixture that starts every test with
+// a clean seam.
 #ifndef TESTS_WINPORT_WINPORTTEST_H
 #define TESTS_WINPORT_WINPORTTEST_H
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <vcore/vx_wstring.h>
+#include <winport/drives.h>
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
@@ -35,6 +41,39 @@ class Handle {
 
  private:
   winport::HANDLE h_;
+};
+
+// Drive S: mapped to a fresh directory on /dev/shm, a file system beside the temporary one, from
+// map() on; the mapping and the directory go with the object.
+class SecondFileSystemDrive {
+ public:
+  SecondFileSystemDrive() = default;
+  ~SecondFileSystemDrive() {
+    winport::unmapDrive('S');
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  SecondFileSystemDrive(const SecondFileSystemDrive&) = delete;
+  SecondFileSystemDrive& operator=(const SecondFileSystemDrive&) = delete;
+
+  // Whether the machine has such a file system beside the directory of `drive`.
+  static bool availableBeside(const vellum_test::TempDrive& drive) {
+    struct stat tmp, shm;
+    return ::stat(drive.root().c_str(), &tmp) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+           tmp.st_dev != shm.st_dev;
+  }
+
+  // Makes the directory and maps S: to it; false when either fails.
+  bool map() {
+    std::string pattern = "/dev/shm/vellum-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    root_ = pattern;
+    return winport::mapDrive('S', root_.c_str());
+  }
+
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
 };
 
 class WinportTest : public vellum_test::DriveTest {

@@ -106,7 +106,7 @@ FilePath HtmlPack::path() const { return mainPath_; }
 FilePath HtmlPack::getPackDir() const { return finalBaseName(packDir_.path()); }
 
 bool HtmlPack::isValid() {
-  return mainPart_ != nullptr && mainPart_->isValid() && Dir::IsExist(packDir_.path());
+  return mainPart_ != nullptr && mainPart_->isValid() && packDir_.isValid();
 }
 
 void HtmlPack::resetPartMap() {

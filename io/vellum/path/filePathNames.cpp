@@ -11,14 +11,15 @@ namespace {
 
 using path_internal::BaseNameOf;
 using path_internal::ExtensionOf;
+using path_internal::ExtensionSplit;
 using path_internal::LengthWithoutExtension;
+using path_internal::SplitExtension;
 
 using View = vcore::vx_wstring_view;
 
-// The names whose extension cannot be inserted before or replaced: an empty value, a bare
-// drive prefix, "." and "..".
-bool HasNoNameToExtend(View value) {
-  const View base = BaseNameOf(value);
+// The base names whose extension cannot be inserted before or replaced: those of an empty
+// value and of a bare drive prefix, "." and "..".
+bool HasNoNameToExtend(View base) {
   return base.empty() || base == View(FilePath::kCurrentDirectory) ||
          base == View(FilePath::kParentDirectory);
 }
@@ -57,21 +58,22 @@ FilePath FilePath::RemoveExtensionOriginal() const {
 
 FilePath FilePath::InsertBeforeExtension(const vcore::vx_wstring& suffix) const {
   if (suffix.empty()) return FromValue(value_);
-  if (HasNoNameToExtend(value_)) return FilePath();
-  const View stem = View(value_).substr(0, LengthWithoutExtension(value_));
-  const View extension = ExtensionOf(value_);
+  const ExtensionSplit split = SplitExtension(value_);
+  if (HasNoNameToExtend(split.baseName)) return FilePath();
+  const View stem = View(value_).substr(0, split.stemLength);
   FilePath path;
-  path.value_.reserve(stem.size() + suffix.size() + extension.size());
+  path.value_.reserve(stem.size() + suffix.size() + split.extension.size());
   path.value_.append(stem.data(), stem.size())
       .append(suffix)
-      .append(extension.data(), extension.size());
+      .append(split.extension.data(), split.extension.size());
   return path;
 }
 
 FilePath FilePath::ReplaceExtension(const vcore::vx_wstring& extension) const {
-  if (HasNoNameToExtend(value_)) return FilePath();
+  const ExtensionSplit split = SplitExtension(value_);
+  if (HasNoNameToExtend(split.baseName)) return FilePath();
   if (extension.empty() || extension == View(kCurrentDirectory)) return RemoveExtension();
-  const View stem = View(value_).substr(0, LengthWithoutExtension(value_));
+  const View stem = View(value_).substr(0, split.stemLength);
   const bool addStop = extension[0] != kExtensionSeparator;
   FilePath path;
   path.value_.reserve(stem.size() + (addStop ? 1 : 0) + extension.size());

@@ -23,15 +23,13 @@ std::size_t ExtensionDotPosition(vcore::vx_wstring_view name) {
   return name.rfind(kFullStop);
 }
 
-vcore::vx_wstring_view ExtensionOf(vcore::vx_wstring_view value) {
+ExtensionSplit SplitExtension(vcore::vx_wstring_view value) {
   const vcore::vx_wstring_view base = BaseNameOf(value);
   const std::size_t dot = ExtensionDotPosition(base);
-  return dot == kNoPosition ? vcore::vx_wstring_view() : base.substr(dot);
-}
-
-std::size_t LengthWithoutExtension(vcore::vx_wstring_view value) {
-  if (ExtensionOf(value).empty()) return value.size();
-  return ExtensionDotPosition(value);
+  if (dot == kNoPosition) return {base, vcore::vx_wstring_view(), value.size()};
+  // The base name is a view into the value.
+  const std::size_t baseStart = static_cast<std::size_t>(base.data() - value.data());
+  return {base, base.substr(dot), baseStart + dot};
 }
 
 void AppendComponent(vcore::vx_wstring& value, vcore::vx_wstring_view component) {

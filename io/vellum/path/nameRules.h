@@ -92,11 +92,25 @@ inline vcore::vx_wstring_view BaseNameOf(vcore::vx_wstring_view value) {
 // none ("." and ".." have none).
 std::size_t ExtensionDotPosition(vcore::vx_wstring_view name);
 
-// The extension of the base name of `value`, full stop included, or an empty view.
-vcore::vx_wstring_view ExtensionOf(vcore::vx_wstring_view value);
+// The base name of a value and its extension, found together.
+struct ExtensionSplit {
+  // As SplitNames finds it.
+  vcore::vx_wstring_view baseName;
+  // The extension of the base name, full stop included, or an empty view.
+  vcore::vx_wstring_view extension;
+  // The length of the value once its extension is removed; its whole length when it has none.
+  std::size_t stemLength;
+};
 
-// The length of `value` once its extension is removed; its whole length when it has none.
-std::size_t LengthWithoutExtension(vcore::vx_wstring_view value);
+// The extension of `value`, with one look at its base name.
+ExtensionSplit SplitExtension(vcore::vx_wstring_view value);
+
+inline vcore::vx_wstring_view ExtensionOf(vcore::vx_wstring_view value) {
+  return SplitExtension(value).extension;
+}
+inline std::size_t LengthWithoutExtension(vcore::vx_wstring_view value) {
+  return SplitExtension(value).stemLength;
+}
 
 // Extends `value` by `component` as FilePath::Append does: "." is replaced, otherwise trailing
 // separators go and a backslash joins the two where needed.
