@@ -1,5 +1,6 @@
 #include <htmlwriter/dir.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -92,7 +93,10 @@ bool Dir::moveDir(const FilePath& dest) {
 File* Dir::createRelativeFile(const FilePath& rel, int flags, bool* created,
                               PlatformFileError* error) {
   if (rel.IsAbsolute()) return nullptr;
-  return new File(path_.Append(rel), flags, created, error);
+  FilePath path = path_.Append(rel);
+  auto file = std::make_unique<File>();
+  file->openTaking(std::move(path), flags, created, error);
+  return file.release();
 }
 
 Dir* Dir::createRelativeDir(const FilePath& rel, bool* created) {

@@ -1,5 +1,7 @@
 #include <htmlwriter/file.h>
 
+#include <utility>
+
 #include <htmlwriter/fileStream.h>
 #include <winport/fileapi.h>
 
@@ -25,15 +27,7 @@ File::~File() {
 
 bool File::createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
   // Copied whole before it replaces the path, so that running out of memory changes nothing.
-  path_ = FilePath(path);
-  bool wasCreated = false;
-  PlatformFileError openError = kPlatformFileOk;
-  // Opened before the held handle is closed, so a reopen can collide with that handle.
-  void* opened = openFileHandle(path_.value(), flags, &wasCreated, &openError);
-  handle_.set(opened);
-  if (created != nullptr) *created = wasCreated;
-  if (error != nullptr) *error = openError;
-  return isValid();
+  return openTaking(FilePath(path), flags, created, error);
 }
 
 bool File::createFile(const unsigned short* path, int flags, bool* created,
@@ -112,6 +106,18 @@ bool File::isValid() const { return handle_.isValid(); }
 bool File::IsExist(const FilePath& path) {
   PathInfo info;
   return queryPathInfo(path, &info) && !info.isDirectory;
+}
+
+bool File::openTaking(FilePath path, int flags, bool* created, PlatformFileError* error) {
+  path_ = std::move(path);
+  bool wasCreated = false;
+  PlatformFileError openError = kPlatformFileOk;
+  // Opened before the held handle is closed, so a reopen can collide with that handle.
+  void* opened = openFileHandle(path_.value(), flags, &wasCreated, &openError);
+  handle_.set(opened);
+  if (created != nullptr) *created = wasCreated;
+  if (error != nullptr) *error = openError;
+  return isValid();
 }
 
 bool File::reset() {

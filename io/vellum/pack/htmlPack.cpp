@@ -77,7 +77,7 @@ bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir
 HtmlPart* HtmlPack::createPart(const FilePath& rel) {
   // Without a folder the file would land beside the current directory, and a ".." component
   // would reach outside the folder, up to the main file itself.
-  if (packDir_.path().empty() || rel.ReferencesParent()) return nullptr;
+  if (packDir_.path_.empty() || rel.ReferencesParent()) return nullptr;
   std::unique_ptr<File> file(packDir_.createRelativeFile(rel, kPartFlags, nullptr, nullptr));
   if (!file || !file->isValid()) return nullptr;
   PartHolder part(new HtmlPart(file.release()));

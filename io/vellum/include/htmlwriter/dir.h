@@ -60,6 +60,9 @@ class VELLUM_API Dir {
   static bool IsExist(const FilePath& path);
 
  private:
+  // The package tests the folder's path for each part it creates, without a copy.
+  friend class HtmlPack;
+
   bool createDirImpl(const FilePath& path, bool* created);
 
   FilePath path_;

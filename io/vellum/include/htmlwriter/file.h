@@ -76,6 +76,11 @@ class VELLUM_API File {
   static bool IsExist(const FilePath& path);
 
  private:
+  // A directory opens its files at paths it has just made, which the File takes over.
+  friend class Dir;
+
+  // As createFile(path, ...), keeping `path` itself as the file's path.
+  bool openTaking(FilePath path, int flags, bool* created, PlatformFileError* error);
   // Clears the path, then closes the handle; what the close reports.
   bool reset();
 
