@@ -36,12 +36,12 @@ void removeOpenFile(const OpenFile& file) {
   if (names(name, file.identity)) sys::unlink(name);
 }
 
-// Closes the handle; false when the table does not know it.
-bool closeEntry(HANDLE handle) {
+// Takes the handle's entry out of the table and, for the last handle of a file to delete on
+// close, removes the file; the entry, or null when the table does not know the handle.
+OpenFilePtr detachEntry(HANDLE handle) {
   handles::Guard guard;
-  const OpenFilePtr file = handles::remove(guard, handle);
-  if (!file) return false;
-  if (file->deleteOnClose) {
+  OpenFilePtr file = handles::remove(guard, handle);
+  if (file && file->deleteOnClose) {
     // The file goes with its last handle, whichever handle asked for that.
     if (OpenFile* other = anotherOpen(guard, file->identity)) {
       other->deleteOnClose = true;
@@ -49,8 +49,13 @@ bool closeEntry(HANDLE handle) {
       removeOpenFile(*file);
     }
   }
-  return true;
+  return file;
 }
+
+// Closes the handle; false when the table does not know it. The descriptor is closed (when no
+// transfer still holds the entry) after the table's lock is let go, so that other threads' calls
+// do not wait for the system's close.
+bool closeEntry(HANDLE handle) { return detachEntry(handle) != nullptr; }
 
 }  // namespace
 
