@@ -76,7 +76,6 @@ void rewind(IStream* stream) {
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
 }
 
-// Registers "stream/<operation>/ours" and "stream/<operation>/raw" and their row.
 // Two files of the same size, to copy one into the other.
 struct CopyFiles {
   explicit CopyFiles(const std::shared_ptr<BenchDrive>& drive)
@@ -97,61 +96,57 @@ void compareStream(const std::string& operation, const std::string& rawCall, dou
       {operation + " vs " + rawCall, base + "/ours", base + "/raw", Goal{1.05, 0, allocations}});
 }
 
-// One transfer of `chunk` bytes per call, starting again at the file's start once the region
-// is done; both sides rewind at the same calls.
+// A call that makes one transfer of `chunk` bytes and, once the region is done, starts again at
+// the file's start; both sides restart at the same calls.
+template <typename Restart, typename Transfer>
+auto roundTheRegion(unsigned long chunk, Restart restart, Transfer transfer) {
+  return [chunk, restart, transfer, at = kRegion]() mutable {
+    if (at + chunk > kRegion) {
+      restart();
+      at = 0;
+    }
+    at += chunk;
+    return transfer();
+  };
+}
+
 void registerTransfers(const std::shared_ptr<BenchDrive>& drive, unsigned long chunk) {
   const std::string size = std::to_string(chunk / 1024) + " KiB";
   const auto open = [drive, name = "transfer" + size] {
     return std::make_unique<StreamFile>(drive, name, kRegion);
   };
   const auto buffer = std::make_shared<std::vector<char>>(chunk, 'y');
+  const auto rewindStream = [](StreamFile& file) { return [&file] { rewind(file.stream()); }; };
+  const auto rewindFd = [](StreamFile& file) {
+    return [&file] { ::lseek(file.fd(), 0, SEEK_SET); };
+  };
   compareStream(
       "Write of " + size, "write", 0, open,
-      [buffer, chunk](StreamFile& file) {
-        return [&file, buffer, chunk, at = kRegion]() mutable {
-          if (at + chunk > kRegion) {
-            rewind(file.stream());
-            at = 0;
-          }
+      [=](StreamFile& file) {
+        return roundTheRegion(chunk, rewindStream(file), [&file, buffer, chunk] {
           ULONG written = 0;
           file.stream()->Write(buffer->data(), chunk, &written);
-          at += chunk;
           return written;
-        };
+        });
       },
-      [buffer, chunk](StreamFile& file) {
-        return [&file, buffer, chunk, at = kRegion]() mutable {
-          if (at + chunk > kRegion) {
-            ::lseek(file.fd(), 0, SEEK_SET);
-            at = 0;
-          }
-          at += chunk;
+      [=](StreamFile& file) {
+        return roundTheRegion(chunk, rewindFd(file), [&file, buffer, chunk] {
           return ::write(file.fd(), buffer->data(), chunk);
-        };
+        });
       });
   compareStream(
       "Read of " + size, "read", 0, open,
-      [buffer, chunk](StreamFile& file) {
-        return [&file, buffer, chunk, at = kRegion]() mutable {
-          if (at + chunk > kRegion) {
-            rewind(file.stream());
-            at = 0;
-          }
+      [=](StreamFile& file) {
+        return roundTheRegion(chunk, rewindStream(file), [&file, buffer, chunk] {
           ULONG read = 0;
           file.stream()->Read(buffer->data(), chunk, &read);
-          at += chunk;
           return read;
-        };
+        });
       },
-      [buffer, chunk](StreamFile& file) {
-        return [&file, buffer, chunk, at = kRegion]() mutable {
-          if (at + chunk > kRegion) {
-            ::lseek(file.fd(), 0, SEEK_SET);
-            at = 0;
-          }
-          at += chunk;
+      [=](StreamFile& file) {
+        return roundTheRegion(chunk, rewindFd(file), [&file, buffer, chunk] {
           return ::read(file.fd(), buffer->data(), chunk);
-        };
+        });
       });
 }
 
