@@ -51,6 +51,18 @@ class OverrideSaveScene {
 
 const char* outcomeName(OverrideSaveScene::Outcome outcome);
 
+// The three ways a package's save can end, each with or without an old folder to replace.
+struct SaveEnding {
+  const char* name;
+  bool commit;
+  bool oldFolder;
+};
+inline constexpr SaveEnding kSaveEndings[] = {
+    {"commit over an old folder", true, true},
+    {"commit without an old folder", true, false},
+    {"abandon", false, true},
+};
+
 }  // namespace vellum_test
 
 #endif  // TESTS_RELIABILITY_OVERRIDESAVESCENE_H

@@ -153,16 +153,7 @@ TEST_F(PackageAllocationTest, ResetPartMapAllocatesNothing) {
 
 TEST_F(PackageAllocationTest, EndHandleOverrideSave) {
   using Outcome = OverrideSaveScene::Outcome;
-  const struct {
-    const char* name;
-    bool commit;
-    bool oldFolder;
-  } cases[] = {
-      {"commit over an old folder", true, true},
-      {"commit without an old folder", true, false},
-      {"abandon", false, true},
-  };
-  for (const auto& c : cases) {
+  for (const SaveEnding& c : kSaveEndings) {
     for (unsigned long n = 1;; ++n) {
       const long live = liveAllocations();
       const std::size_t handles = OpenHandles();

@@ -132,16 +132,7 @@ TEST_F(PackageSystemFailureTest, CreatePart) {
 }
 
 TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
-  const struct {
-    const char* name;
-    bool commit;
-    bool oldFolder;
-  } cases[] = {
-      {"commit over an old folder", true, true},
-      {"commit without an old folder", true, false},
-      {"abandon", false, true},
-  };
-  for (const auto& c : cases) {
+  for (const SaveEnding& c : kSaveEndings) {
     std::size_t run = 0;
     const auto folderOf = [&](std::size_t n) {
       return runFolder(n) + (c.commit ? "-commit" : "-abandon") + (c.oldFolder ? "-old" : "");
