@@ -22,7 +22,7 @@
 namespace winport {
 namespace {
 
-constexpr std::size_t kCopyChunk = 64 * 1024;
+constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
 
 // The recorded paths of the open handles that a move of `from` to `to` renames, each with its
 // new value; made before the move, so that keeping them current afterwards allocates nothing.

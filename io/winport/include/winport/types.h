@@ -130,8 +130,10 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
   DWORD nFileSizeLow;
 };
 
-// The value a failed open returns: all bits set.
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+// The value a failed open returns: all bits set. Never dereferenced, like every handle, so a
+// number cast to a pointer is the whole of it.
+inline auto* const INVALID_HANDLE_VALUE =
+    reinterpret_cast<HANDLE>(~std::uintptr_t{0});  // NOLINT(performance-no-int-to-ptr)
 
 constexpr DWORD MAX_PATH = 260;
 
