@@ -35,7 +35,7 @@ const std::vector<long> kPartCounts = {100, 1000};
 
 std::string partName(long i) {
   char name[32];
-  std::snprintf(name, sizeof name, "image%04ld.png", i + 1);
+  (void)std::snprintf(name, sizeof name, "image%04ld.png", i + 1);
   return name;
 }
 
@@ -138,7 +138,7 @@ class PackageSite {
 void benchmarkSaveOurs(benchmark::State& state, const PackageSite& site) {
   if (!site.saveOurs()) return state.SkipWithError("the first save failed");
   const unsigned long before = allocationCount();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!site.saveOurs()) return state.SkipWithError("a save failed");
   }
   reportAllocations(state, allocationCount() - before);
@@ -151,7 +151,7 @@ void benchmarkSavePosix(benchmark::State& state, const PackageSite& site) {
   std::filesystem::create_directory(site.posixFolder("report.files"), ignored);
   if (!site.savePosix(&open)) return state.SkipWithError("the first save failed");
   const unsigned long before = allocationCount();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!site.savePosix(&open)) return state.SkipWithError("a save failed");
   }
   reportAllocations(state, allocationCount() - before);
@@ -160,7 +160,7 @@ void benchmarkSavePosix(benchmark::State& state, const PackageSite& site) {
 // Only the abandonment is timed; writing the package before it is not.
 void benchmarkAbandonOurs(benchmark::State& state, const PackageSite& site) {
   unsigned long allocations = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     auto pack = std::make_unique<vellum::HtmlPack>();
     if (!site.writeOurs(*pack)) return state.SkipWithError("writing the package failed");
@@ -180,7 +180,7 @@ void benchmarkAbandonPosix(benchmark::State& state, const PackageSite& site) {
   open.reserve(site.parts() + 1);
   const std::filesystem::path written = site.posixFolder("x1.files");
   unsigned long allocations = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     if (!site.writePosix(&open)) return state.SkipWithError("writing the files failed");
     state.ResumeTiming();
@@ -262,10 +262,10 @@ bool countPosixSave(const PackageSite& site, SaveCalls* calls) {
   return true;
 }
 
-bool printSaveCalls(std::ostream& out, std::shared_ptr<BenchDrive> drive) {
+bool printSaveCalls(std::ostream& out, const std::shared_ptr<BenchDrive>& drive) {
   char line[160];
-  std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
-                "close", "remove", "move");
+  (void)std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N",
+                      "write", "close", "remove", "move");
   out << line
       << "  (write, close and remove per part; move for the whole call; winport counts each\n"
       << "  readdir of a listing as a call, where the system reads it in a few getdents64 calls)\n";
@@ -287,8 +287,8 @@ bool printSaveCalls(std::ostream& out, std::shared_ptr<BenchDrive> drive) {
     const double n = static_cast<double>(parts);
     for (const auto& [who, calls] :
          {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", peer}}) {
-      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who, parts,
-                    calls.writing / n, calls.closing / n, calls.removing / n, calls.moving);
+      (void)std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who, parts,
+                          calls.writing / n, calls.closing / n, calls.removing / n, calls.moving);
       out << line;
     }
   }
@@ -298,7 +298,7 @@ bool printSaveCalls(std::ostream& out, std::shared_ptr<BenchDrive> drive) {
                        static_cast<double>(kPartCounts.back() - kPartCounts.front());
   met = added <= kFloorPerPart + 2 &&
         std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end();
-  std::snprintf(line, sizeof line, "%.2f", added);
+  (void)std::snprintf(line, sizeof line, "%.2f", added);
   out << "  each part added costs ours " << line << " calls to write and close\n"
       << "  goal: within 2 of the floor of 3 (open, write, close), and the move the same count\n"
          "  at every N: "

@@ -13,20 +13,20 @@ namespace {
 std::string formatTime(double seconds) {
   char text[32];
   if (seconds < 1e-6) {
-    std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+    (void)std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
   } else if (seconds < 1e-3) {
-    std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+    (void)std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
   } else if (seconds < 1) {
-    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    (void)std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
   } else {
-    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    (void)std::snprintf(text, sizeof text, "%.2f s", seconds);
   }
   return text;
 }
 
 std::string formatNumber(const char* format, double value) {
   char text[32];
-  std::snprintf(text, sizeof text, format, value);
+  (void)std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
@@ -39,7 +39,7 @@ class Table {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const int width = widths_[i];
       char text[128];
-      std::snprintf(text, sizeof text, i == 0 ? "%-*s" : "  %*s", width, cells[i].c_str());
+      (void)std::snprintf(text, sizeof text, i == 0 ? "%-*s" : "  %*s", width, cells[i].c_str());
       out << text;
     }
     out << '\n';

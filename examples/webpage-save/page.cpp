@@ -26,7 +26,8 @@ std::string utcNow() {
   gmtime_r(&now, &parts);
 #endif
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  // strftime leaves the buffer undefined when the text does not fit.
+  if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) return {};
   return text;
 }
 

@@ -25,6 +25,7 @@ TEST_F(ConcurrencyTest, ThreadsOpeningWritingAndRemovingKeepTheTablesConsistent)
   constexpr int kRounds = 100;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       const vcore::vx_wstring dir = path("t" + std::to_string(t));
@@ -63,6 +64,7 @@ TEST_F(ConcurrencyTest, OnlyOneOfManyExclusiveOpensOfOneFileWins) {
   std::atomic<int> opened{0};
   std::vector<HANDLE> handles(kThreads, INVALID_HANDLE_VALUE);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       handles[t] =
