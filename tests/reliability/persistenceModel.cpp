@@ -15,9 +15,10 @@ PersistenceModel::PersistenceModel(const Trace& trace, const Tree& initial)
     : start_(initial), live_(initial) {
   for (std::size_t i = 0; i < trace.size() && error_.empty(); ++i) {
     replay(trace[i]);
-    if (!error_.empty())
+    if (!error_.empty()) {
       error_ = "operation " + std::to_string(i) + " (" + describe(trace[i]) +
                ") does not replay: " + error_;
+    }
   }
 }
 
