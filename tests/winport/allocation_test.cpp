@@ -10,7 +10,10 @@
 
 #include <sys/xattr.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,8 +71,9 @@ class AllocationTest : public WinportTest {
     opened_.clear();
   }
 
-  HANDLE openKept(const vcore::vx_wstring& name, DWORD disposition, DWORD share = kShareAll) {
-    HANDLE h = CreateFileW(name.c_str(), kRW, share, nullptr, disposition, 0, nullptr);
+  HANDLE openKept(const vcore::vx_wstring& name, DWORD disposition, DWORD share = kShareAll,
+                  DWORD flags = 0) {
+    HANDLE h = CreateFileW(name.c_str(), kRW, share, nullptr, disposition, flags, nullptr);
     if (h != INVALID_HANDLE_VALUE) opened_.push_back(h);
     return h;
   }
@@ -84,6 +88,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const vcore::vx_wstring made = path("dir\\made");
   const vcore::vx_wstring empty = path("dir\\empty");
   const vcore::vx_wstring tree = path("dir\\tree");
+  const vcore::vx_wstring treeFile = path("dir\\tree\\a.txt");
   const vcore::vx_wstring oldList = old + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring treeList = tree + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring bothList = old + vcore::vx_wstring(1, 0) + treeList;
@@ -119,6 +124,12 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
       {"CREATE_ALWAYS over a file", reset, [&] { return open(old, CREATE_ALWAYS); }, asPrepared},
       {"OPEN_ALWAYS of a new file", reset, [&] { return open(fresh, OPEN_ALWAYS); }, asPrepared},
       {"TRUNCATE_EXISTING", reset, [&] { return open(old, TRUNCATE_EXISTING); }, asPrepared},
+      {"OPEN_EXISTING of a directory with backup semantics", reset,
+       [&] {
+         return reportOf(openKept(tree, OPEN_EXISTING, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) !=
+                         INVALID_HANDLE_VALUE);
+       },
+       asPrepared},
       {"GetFileAttributesW", reset,
        [&] { return reportOf(GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES); },
        asPrepared},
@@ -140,6 +151,11 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
          openKept(old, OPEN_EXISTING);
        },
        [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
+      {"MoveFileExW replacing a file", reset,
+       [&] {
+         return reportOf(MoveFileExW(old.c_str(), treeFile.c_str(), MOVEFILE_REPLACE_EXISTING));
+       },
+       asPrepared},
       {"MoveFileExW of a directory", reset,
        [&] { return reportOf(MoveFileExW(tree.c_str(), moved.c_str(), 0)); }, asPrepared},
       {"SHFileOperationW of a file", reset, [&] { return shellDelete(oldList); }, asPrepared},
@@ -178,16 +194,30 @@ TEST_F(AllocationTest, AMoveAcrossFileSystemsThatRunsOutOfMemoryLeavesNoCopy) {
   const vcore::vx_wstring from = path("a.txt");
   const vcore::vx_wstring to = W("S:\\a.txt");
   const std::string source = drive_.posix("a.txt").string();
-  check({"MoveFileExW across file systems",
-         [&] {
-           std::filesystem::remove(other / "a.txt");
-           drive_.write("a.txt", "data");
-           // A kept value as long as the buffer that reads it, which the copy takes over.
-           ::setxattr(source.c_str(), "user.winport.attrib", "0x00000000000002", 16, 0);
-         },
+  const auto entriesThere = [&] {
+    return std::distance(std::filesystem::directory_iterator(other),
+                         std::filesystem::directory_iterator());
+  };
+  const auto prepare = [&](bool withDestination) {
+    std::filesystem::remove(other / "a.txt");
+    if (withDestination) std::ofstream(other / "a.txt") << "old";
+    drive_.write("a.txt", "data");
+    // A kept value as long as the buffer that reads it, which the copy takes over.
+    ::setxattr(source.c_str(), "user.winport.attrib", "0x00000000000002", 16, 0);
+  };
+  check({"MoveFileExW across file systems", [&] { prepare(false); },
          [&] { return reportOf(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)); },
+         [&] { return drive_.read("a.txt") == "data" && entriesThere() == 0; }});
+  check({"MoveFileExW across file systems replacing a file", [&] { prepare(true); },
          [&] {
-           return drive_.read("a.txt") == "data" && !std::filesystem::exists(other / "a.txt");
+           return reportOf(MoveFileExW(from.c_str(), to.c_str(),
+                                       MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
+         },
+         [&] {
+           std::ifstream in(other / "a.txt");
+           std::string kept;
+           in >> kept;
+           return drive_.read("a.txt") == "data" && kept == "old" && entriesThere() == 1;
          }});
 }
 
@@ -202,6 +232,7 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
   char buffer[4];
   DWORD done = 0;
   LARGE_INTEGER position{}, size{};
+  BY_HANDLE_FILE_INFORMATION information;
   const struct {
     const char* name;
     std::function<bool()> call;
@@ -215,6 +246,8 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
       {"FlushFileBuffers", [&] { return FlushFileBuffers(h) == TRUE; }},
       {"GetFileSize", [&] { return GetFileSize(h, nullptr) != INVALID_FILE_SIZE; }},
       {"GetFileSizeEx", [&] { return GetFileSizeEx(h, &size) == TRUE; }},
+      {"GetFileInformationByHandle",
+       [&] { return GetFileInformationByHandle(h, &information) == TRUE; }},
       {"CloseHandle of a file deleted on close", [&] { return CloseHandle(doomed) == TRUE; }},
       {"unmapDrive",
        [&] {
