@@ -14,6 +14,8 @@ using namespace winport;
 
 constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
+// The NT status of a read that starts at or past the end of the file.
+constexpr ULONG_PTR kStatusEndOfFile = 0xC0000011;
 
 OVERLAPPED at(std::int64_t offset) {
   OVERLAPPED o{};
@@ -46,15 +48,16 @@ TEST_F(FileIoTest, PositionalReadsMoveThePointerAndFailAtTheEnd) {
     std::string data;
     DWORD error;       // when not ok
     LONGLONG pointer;  // afterwards, starting from 3
+    ULONG_PTR status;  // the record's Internal afterwards: the transfer's NT status
   } cases[] = {
-      {0, 10, TRUE, "0123456789", 0, 10},
-      {0, 4, TRUE, "0123", 0, 4},
-      {8, 10, TRUE, "89", 0, 10},  // a short read is no error
-      {10, 4, FALSE, "", ERROR_HANDLE_EOF, 3},
-      {100, 4, FALSE, "", ERROR_HANDLE_EOF, 3},
-      {10, 0, TRUE, "", 0, 3},  // asking for nothing at the end succeeds
-      {-1, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3},
-      {-5, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3},
+      {0, 10, TRUE, "0123456789", 0, 10, 0},
+      {0, 4, TRUE, "0123", 0, 4, 0},
+      {8, 10, TRUE, "89", 0, 10, 0},  // a short read is no error
+      {10, 4, FALSE, "", ERROR_HANDLE_EOF, 3, kStatusEndOfFile},
+      {100, 4, FALSE, "", ERROR_HANDLE_EOF, 3, kStatusEndOfFile},
+      {10, 0, TRUE, "", 0, 3, 0},  // asking for nothing at the end succeeds
+      {-1, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3, 0},
+      {-5, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3, 0},
   };
   Handle h = openRW("0123456789");
   for (const Case& c : cases) {
@@ -68,6 +71,7 @@ TEST_F(FileIoTest, PositionalReadsMoveThePointerAndFailAtTheEnd) {
       EXPECT_EQ(GetLastError(), c.error) << c.offset;
     }
     EXPECT_EQ(pointerOf(h.get()), c.pointer) << c.offset;
+    EXPECT_EQ(o.Internal, c.status) << c.offset;
   }
 }
 
