@@ -91,6 +91,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const vcore::vx_wstring treeFile = path("dir\\tree\\a.txt");
   const vcore::vx_wstring oldList = old + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring treeList = tree + vcore::vx_wstring(2, 0);
+  const vcore::vx_wstring patternList = path("dir\\tree\\*") + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring bothList = old + vcore::vx_wstring(1, 0) + treeList;
   const std::string dir = drive_.posix("dir").string();
   const std::string treeDir = drive_.posix("dir/tree").string();
@@ -160,6 +161,8 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
        [&] { return reportOf(MoveFileExW(tree.c_str(), moved.c_str(), 0)); }, asPrepared},
       {"SHFileOperationW of a file", reset, [&] { return shellDelete(oldList); }, asPrepared},
       {"SHFileOperationW of a tree", reset, [&] { return shellDelete(treeList); }, asPrepared},
+      {"SHFileOperationW of a pattern", reset, [&] { return shellDelete(patternList); },
+       asPrepared},
       // A file kept from deletion makes the shell look through the tree before removing it.
       {"SHFileOperationW of a tree while a file is kept open",
        [&] {
