@@ -233,7 +233,8 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
     DWORD error;
   } cases[] = {
       {"T:\\a.txt", "S:\\a.txt", 0, FALSE, ERROR_NOT_SAME_DEVICE},
-      {"T:\\dir", "S:\\dir", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_NOT_SAME_DEVICE},
+      {"T:\\dir", "S:\\dir", 0, FALSE, ERROR_NOT_SAME_DEVICE},
+      {"T:\\dir", "S:\\dir", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_ACCESS_DENIED},
       {"T:\\a.txt", "S:\\a.txt", MOVEFILE_COPY_ALLOWED, TRUE, 0},
       {"S:\\a.txt", "T:\\dir\\f.txt", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_ALREADY_EXISTS},
   };
@@ -287,7 +288,7 @@ TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsCopiesOverAPlainFile) {
       {"T:\\a.txt", "S:\\dir", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED,
        ERROR_ACCESS_DENIED, ""},
       {"T:\\dir", "S:\\b.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED,
-       ERROR_NOT_SAME_DEVICE, "b"},
+       ERROR_ACCESS_DENIED, "b"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(other_.root());
