@@ -23,6 +23,10 @@ void releaseTestDrive(char letter, const std::filesystem::path& root);
 // The file whose presence in a drive's root marks it as a scratch drive for the tests.
 constexpr char kScratchDriveMarker[] = "vellum-scratch-drive";
 
+// Asks that the file open on `handle` (a Win32 handle) keep no room for ranges never written,
+// as POSIX file systems do by themselves; a file system that cannot is left as it is.
+void makeSparse(void* handle);
+
 // Whether the Windows calls are Wine's (false on POSIX, where they are winport's).
 bool runningUnderWine();
 

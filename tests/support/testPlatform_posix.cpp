@@ -21,6 +21,8 @@ void releaseTestDrive(char letter, const std::filesystem::path& root) {
   std::filesystem::remove_all(root, ignored);
 }
 
+void makeSparse(void*) {}
+
 bool runningUnderWine() { return false; }
 
 }  // namespace vellum_test

@@ -1,6 +1,7 @@
 #include "support/testPlatform.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,11 @@ void releaseTestDrive(char letter, const fs::path& root) {
   std::error_code ignored;
   fs::remove_all(defined->second, ignored);
   definedFolders().erase(defined);
+}
+
+void makeSparse(void* handle) {
+  DWORD returned = 0;
+  DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
 }
 
 bool runningUnderWine() {
