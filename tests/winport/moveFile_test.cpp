@@ -26,7 +26,7 @@ class MoveFileTest : public WinportTest {
  protected:
   BOOL move(const std::string& from, const std::string& to,
             DWORD flags = MOVEFILE_COPY_ALLOWED) const {
-    return MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
+    return winport::MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
   }
 };
 
@@ -58,7 +58,7 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   for (const Case& c : cases) {
     EXPECT_EQ(move(c.from, c.to), c.ok) << c.from << " -> " << c.to;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from << " -> " << c.to;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from << " -> " << c.to;
     }
   }
   EXPECT_EQ(drive_.read("b.txt"), "b");
@@ -72,7 +72,7 @@ TEST_F(MoveFileTest, ReplaceExistingIsNotOffered) {
   drive_.write("a.txt", "a");
   drive_.write("b.txt", "b");
   EXPECT_FALSE(move("a.txt", "b.txt", MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(drive_.read("b.txt"), "b");
 }
 
@@ -100,7 +100,7 @@ TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
     ASSERT_TRUE(h.valid());
     EXPECT_EQ(move(c.from, "to") != FALSE, c.moves) << c.open << " moving " << c.from;
     if (!c.moves) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from;
     }
     EXPECT_EQ(drive_.exists(c.from), !c.moves) << c.from;
   }
@@ -113,7 +113,7 @@ TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
   drive_.mkdir("dir");
   ASSERT_TRUE(move("b.txt", "dir\\b.txt"));
   EXPECT_FALSE(move("dir", "dir2"));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
   h.close();
   EXPECT_TRUE(move("dir", "dir2"));
 }
@@ -157,9 +157,9 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
       {"S:\\a.txt", "T:\\dir\\f.txt", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_ALREADY_EXISTS},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags), c.ok) << c.from;
+    EXPECT_EQ(winport::MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags), c.ok) << c.from;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from;
     }
   }
   EXPECT_FALSE(drive_.exists("a.txt"));
