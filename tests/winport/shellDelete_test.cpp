@@ -33,7 +33,7 @@ int shellDelete(const std::vector<vcore::vx_wstring>& names, FILEOP_FLAGS flags,
   op.pFrom = list.c_str();
   op.fFlags = flags;
   op.fAnyOperationsAborted = TRUE;
-  const int result = SHFileOperationW(&op);
+  const int result = winport::SHFileOperationW(&op);
   if (aborted != nullptr) *aborted = op.fAnyOperationsAborted;
   return result;
 }
@@ -84,13 +84,13 @@ TEST_F(ShellDeleteTest, PathsOutsideAnyDriveAndBadRequests) {
   EXPECT_EQ(shellDelete({W("Q:\\x")}, kRecursive), DE_INVALIDFILES);
   EXPECT_EQ(shellDelete({W("\\\\server\\share\\x")}, kRecursive), int(ERROR_BAD_NETPATH));
   EXPECT_EQ(shellDelete({}, kRecursive), DE_INVALIDFILES);
-  EXPECT_EQ(SHFileOperationW(nullptr), int(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(winport::SHFileOperationW(nullptr), int(ERROR_INVALID_PARAMETER));
   SHFILEOPSTRUCTW copy{};
   copy.wFunc = FO_COPY;
   const vcore::vx_wstring from = path("x") + vcore::vx_wstring(2, 0);
   copy.pFrom = from.c_str();
   drive_.write("x", "x");
-  EXPECT_EQ(SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(winport::SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
   EXPECT_TRUE(drive_.exists("x"));
 }
 
