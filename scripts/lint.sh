@@ -46,6 +46,22 @@ tidy() {
   fi
 }
 
+# A copy of Windows build tree $1's compile commands, in $2, that clang-tidy can read: the tree
+# compiles with mingw-w64's g++, so the copy names clang for the same target, with g++'s own C++
+# headers, and leaves out the flags that clang does not know (and -Werror: the Windows build
+# holds its own warnings).
+clang_commands() {
+  local tree=$1 out=$2 compiler triple cxx
+  compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$tree/compile_commands.json" | head -n 1)
+  triple=$(basename "$compiler" | sed -E 's/-g\+\+[^/]*$//')
+  cxx="clang++ --target=$triple"
+  while read -r dir; do cxx+=" -isystem $dir"; done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
+    sed -n 's|^ \(/.*/include/c++.*\)$|\1|p')
+  mkdir -p "$out"
+  sed -e "s|\"command\": \"$compiler |\"command\": \"$cxx |" -e 's/ -fno-keep-inline-dllexport / /g' \
+    -e 's/ -Werror / /g' "$tree/compile_commands.json" >"$out/compile_commands.json"
+}
+
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUM_BUILD_TESTS=ON \
   -DVELLUM_BUILD_EXAMPLES=ON -DVELLUM_BUILD_BENCHMARKS=ON -DVELLUM_BUILD_FUZZERS=ON >/dev/null
 # The benchmarks include a table that the build generates.
@@ -57,7 +73,8 @@ if [ -n "$windows_build" ]; then
     echo "lint: $windows_build is not a configured build tree (no compile_commands.json)" >&2
     exit 2
   fi
-  tidy "$windows_build" windows
+  clang_commands "$windows_build" "$build/windows"
+  tidy "$build/windows" windows
 fi
 
 echo "lint: cppcheck"

@@ -190,17 +190,18 @@ TEST_F(WebpageSaveTest, PagePathsOutsideAsciiGoEndToEnd) {
       "out/\xc3\x9c"
       "berblick";                               // Überblick
   const std::string stem = "Bericht-\xc3\x9f";  // Bericht-ß
-  const std::string path = drive_.posix(dir + "/" + stem + ".htm").string();
+  const std::string page = dir + "/" + stem + ".htm";
+  const std::string list = dir + "/" + stem + ".files/filelist.xml";
+  const std::string mainFile = "<o:MainFile HRef=\"../" + stem + ".htm\"/>";
+  const std::string path = drive_.posix(page).string();
   for (const char* save : {"as a new page", "over the earlier page"}) {
     const Outcome r = run("'" + path + "'");
     ASSERT_EQ(r.exitCode, 0) << save << ": " << r.err;
     EXPECT_NE(r.out.find("saved " + path + " " + save), std::string::npos) << r.out;
     expectListingMatchesDisk(r.out, dir, stem);
-    expectLinksResolve(dir + "/" + stem + ".htm", 2);
-    expectLinksResolve(dir + "/" + stem + ".files/filelist.xml", 3);
-    EXPECT_NE(drive_.read(dir + "/" + stem + ".files/filelist.xml")
-                  .find("<o:MainFile HRef=\"../" + stem + ".htm\"/>"),
-              std::string::npos);
+    expectLinksResolve(page, 2);
+    expectLinksResolve(list, 3);
+    EXPECT_NE(drive_.read(list).find(mainFile), std::string::npos);
   }
 }
 

@@ -129,7 +129,9 @@ std::vector<CrashState> journaledStates(const PendingSteps& pending, std::size_t
     states.push_back(state(count, Fate::kDropped));
     states.push_back(state(count, Fate::kKept));
   }
-  for (const auto& [file, steps] : dataByFile) {
+  for (const auto& byFile : dataByFile) {
+    // A named reference, as a lambda may not capture a structured binding before C++20.
+    const auto& steps = byFile.second;
     const auto with = [&](CrashState fates, std::size_t keptWrites, Fate rest) {
       for (std::size_t w = 0; w < steps.size(); ++w)
         fates[steps[w]] = w < keptWrites ? Fate::kKept : rest;

@@ -72,9 +72,8 @@ TEST_F(FileAllocationTest, DirCreationKeepsTheFoldersItMade) {
   const std::string nested = "\\first-level-folder\\second-level-folder\\third-level-folder";
   unsigned long n = 1;
   for (;; ++n) {
-    std::string name = "T:\\run" + std::to_string(n);
-    name += nested;
-    const FilePath path = P(name);
+    const std::string run = "run" + std::to_string(n);
+    const FilePath path = P("T:\\" + run + nested);
     const long live = liveAllocations();
     bool created = false;
     const FaultRun fault = runFailingAllocation(n, [&] { Dir dir(path, &created); });

@@ -97,9 +97,7 @@ TEST_F(LoadTest, PathsAtTheLengthLimits) {
     if (c.part == 0) continue;
     const std::string part = std::string(c.part - 4, 'n') + ".png";
     EXPECT_EQ(pack.createPart(P(part)) != nullptr, c.partMade) << c.name;
-    std::string partPath = pad + "/x.files/";
-    partPath += part;
-    EXPECT_EQ(drive_.exists(partPath), c.partMade) << c.name;
+    EXPECT_EQ(drive_.exists(pad + "/x.files/" + part), c.partMade) << c.name;
   }
 }
 
