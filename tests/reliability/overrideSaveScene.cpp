@@ -14,6 +14,12 @@ const Tree kWrittenFolder = {{"image001.png", "new png"}, {"filelist.xml", "new 
 
 }  // namespace
 
+bool isSetAsideName(const std::string& name) {
+  const std::string mark = "report.~";
+  if (name.size() <= mark.size() || name.compare(0, mark.size(), mark) != 0) return false;
+  return name.find_first_not_of("0123456789", mark.size()) == std::string::npos;
+}
+
 OverrideSaveScene::OverrideSaveScene(const TempDrive& drive, const std::string& folder,
                                      bool withOldFolder)
     : drive_(drive), folder_(folder), withOldFolder_(withOldFolder) {
@@ -47,7 +53,7 @@ bool OverrideSaveScene::writtenGone() const { return !drive_.exists(rel("x1.file
 bool OverrideSaveScene::setAsideLeft() const {
   for (const auto& entry : std::filesystem::directory_iterator(drive_.posix(folder_))) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("report.files~", 0) == 0 && snapshot(entry.path()) == kOldFolder) return true;
+    if (isSetAsideName(name) && snapshot(entry.path()) == kOldFolder) return true;
   }
   return false;
 }

@@ -51,6 +51,9 @@ class OverrideSaveScene {
 
 const char* outcomeName(OverrideSaveScene::Outcome outcome);
 
+// A name under which a commit sets the old folder report.files aside: report.~1, report.~2, ...
+bool isSetAsideName(const std::string& name);
+
 // The three ways a package's save can end, each with or without an old folder to replace.
 struct SaveEnding {
   const char* name;

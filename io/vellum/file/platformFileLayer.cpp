@@ -84,6 +84,11 @@ PlatformFileError errorOf(DWORD lastError) {
   }
 }
 
+// A move refused because the destination is taken reports that with its own code.
+PlatformFileError moveErrorOf(DWORD lastError) {
+  return lastError == ERROR_ALREADY_EXISTS ? kPlatformFileExists : errorOf(lastError);
+}
+
 // Whether an open that succeeded reports a new file.
 bool createdBy(int flags, DWORD lastError) {
   if (flags & kPlatformFileOpenAlways) return lastError != ERROR_ALREADY_EXISTS;
@@ -206,6 +211,13 @@ bool queryPathInfo(const FilePath& path, PathInfo* info) {
   }
   info->isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return true;
+}
+
+bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error) {
+  const bool moved = winport::MoveFileExW(from.value().c_str(), to.value().c_str(),
+                                          MOVEFILE_COPY_ALLOWED) != FALSE;
+  if (error) *error = moved ? kPlatformFileOk : moveErrorOf(winport::GetLastError());
+  return moved;
 }
 
 bool removePath(const FilePath& path, bool recursive) {

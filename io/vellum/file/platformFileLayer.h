@@ -54,6 +54,11 @@ long long getFileHandleSize(void* handle);
 // False leaves `info` as it was.
 bool queryPathInfo(const FilePath& path, PathInfo* info);
 
+// Moves the file or directory at `from` to `to` (across volumes a file is copied), never
+// replacing what bears `to`. *error, when given, receives kPlatformFileOk or why the move failed:
+// kPlatformFileExists when something already bears `to`.
+bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error);
+
 // Removes a file or an empty directory, or with `recursive` a whole tree, silently and
 // permanently; a non-recursive removal never removes a directory that is not empty. True also
 // when nothing stood at the path inside an existing folder. False, with nothing touched, for a

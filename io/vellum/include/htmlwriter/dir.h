@@ -39,6 +39,10 @@ class VELLUM_API Dir {
   // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
   // std::bad_alloc, when no memory is left, comes before the move.
   bool moveDir(const FilePath& dest);
+  // The same; *error, when given, receives kPlatformFileOk or why the move failed:
+  // kPlatformFileExists when something, even an entry the existence tests cannot see, already
+  // bears `dest`, kPlatformFileNotFound when this directory does not exist.
+  bool moveDir(const FilePath& dest, PlatformFileError* error);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
   // failed; null for an absolute `rel`, with no out-parameter written. Exhausted memory raises
