@@ -163,6 +163,44 @@ TEST_F(OverrideSaveTest, WithoutTwoDifferentNamesOrAWrittenFolderThereIsNothingT
   EXPECT_TRUE(drive_.isDir("docs/New.files"));
 }
 
+// A save written under its final name, spelled another way: the written folder is the
+// document's own, with the files this save did not rewrite. Neither ending touches it.
+TEST_F(OverrideSaveTest, AWorkingNameThatSpellsTheFinalFolderAnotherWayEndsNothing) {
+  const struct {
+    const char* name;
+    std::string value;
+  } cases[] = {
+      {"slashes", "T:/docs/report.htm"},
+      {"a . component", "T:\\docs\\.\\report.htm"},
+      {"doubled separators", "T:\\docs\\\\report.htm"},
+      {"a .. component", "T:\\docs\\sub\\..\\report.htm"},
+      {"all at once", "T://docs/.//report.htm"},
+  };
+  for (const auto& c : cases) {
+    for (const bool commit : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (commit ? ", commit" : ", abandon"));
+      writeOldDocument();
+      {
+        HtmlPack pack(P(c.value, "T:\\docs\\report.htm"), 0);
+        ASSERT_TRUE(pack.isValid());
+        HtmlPart* image = pack.createPart(P("image001.png"));
+        ASSERT_TRUE(WriteThroughStream(image, "new png"));
+        const std::size_t handles = OpenHandles();
+        EXPECT_FALSE(pack.endHandleOverrideSave(commit));
+        EXPECT_EQ(pack.size(), 2u);
+        EXPECT_TRUE(image->isValid());
+        EXPECT_TRUE(pack.mainPart()->isValid());
+        EXPECT_EQ(OpenHandles(), handles);
+      }
+      EXPECT_EQ(drive_.names("docs/report.files"),
+                (Names{"filelist.xml", "image001.png", "stale.css"}));
+      EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "new png");
+      EXPECT_EQ(drive_.read("docs/report.files/stale.css"), "old css");
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm"}));
+    }
+  }
+}
+
 TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingClosed) {
   std::filesystem::remove_all(drive_.posix("docs/report.files"));
   drive_.write("docs/report.files", "a file");

@@ -40,15 +40,17 @@ OverrideSaveScene::Outcome OverrideSaveScene::outcome() const {
   const auto finalFolder = snapshot(drive_.posix(rel("report.files")));
   const bool writtenWhole = snapshot(drive_.posix(rel("x1.files"))) == kWrittenFolder;
   if (finalFolder == kWrittenFolder) return Outcome::kNewInPlace;
-  if (writtenWhole &&
-      finalFolder == (withOldFolder_ ? std::optional<Tree>(kOldFolder) : std::nullopt)) {
-    return Outcome::kOldInPlace;
-  }
+  if (writtenWhole && oldFolderKept()) return Outcome::kOldInPlace;
   if (writtenWhole && !finalFolder && setAsideLeft()) return Outcome::kOldSetAside;
   return Outcome::kLost;
 }
 
 bool OverrideSaveScene::writtenGone() const { return !drive_.exists(rel("x1.files")); }
+
+bool OverrideSaveScene::oldFolderKept() const {
+  return snapshot(drive_.posix(rel("report.files"))) ==
+         (withOldFolder_ ? std::optional<Tree>(kOldFolder) : std::nullopt);
+}
 
 bool OverrideSaveScene::setAsideLeft() const {
   for (const auto& entry : std::filesystem::directory_iterator(drive_.posix(folder_))) {

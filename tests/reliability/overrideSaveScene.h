@@ -35,6 +35,8 @@ class OverrideSaveScene {
   Outcome outcome() const;
   // No folder under the working name.
   bool writtenGone() const;
+  // The final name holds the old folder whole (nothing, in a scene without one).
+  bool oldFolderKept() const;
   // A set-aside copy of the old folder is still there.
   bool setAsideLeft() const;
   // The main file is there with the written contents.

@@ -131,6 +131,14 @@ bool Dir::isRelDirExist(const FilePath& rel) {
 
 bool Dir::isValid() const { return IsExist(path_); }
 
+bool Dir::isDistinctFrom(const FilePath& other) const {
+  FileIdentity own;
+  if (queryIdentity(path_, &own) != kPlatformFileOk) return false;
+  FileIdentity theirs;
+  const PlatformFileError error = queryIdentity(other, &theirs);
+  return error == kPlatformFileNotFound || (error == kPlatformFileOk && !(own == theirs));
+}
+
 FilePath Dir::path() const { return path_; }
 
 bool Dir::IsExist(const FilePath& path) {

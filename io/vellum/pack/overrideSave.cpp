@@ -37,11 +37,14 @@ bool setAside(Dir& old, const FilePath& target) {
 bool HtmlPack::endHandleOverrideSave(bool commit) {
   const FilePath written = packDir_.path();
   if (!hasOtherFinalName(written) || !Dir::IsExist(written)) return false;
+  const FilePath target(written.valueOriginal(), vcore::vx_wstring());
+  // Two spellings of one folder, or a folder the system cannot tell from it: abandoning would
+  // delete the document's own folder, and a commit would set it aside.
+  if (!packDir_.isDistinctFrom(target)) return false;
   if (!commit) {
     resetPartMap();
     return packDir_.deleteDir(true);
   }
-  const FilePath target(written.valueOriginal(), vcore::vx_wstring());
   if (File::IsExist(target)) return false;
   if (Dir::IsExist(target)) return replaceFolder(target);
   resetPartMap();

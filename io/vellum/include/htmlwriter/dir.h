@@ -59,6 +59,12 @@ class VELLUM_API Dir {
 
   // A directory exists at the path now.
   bool isValid() const;
+  // True when this directory and `other` are known to be two: the system shows each with an
+  // identity of its own (volume serial number and file index), or nothing can bear `other`.
+  // False when they are one directory under two spellings (either separator, "." components,
+  // doubled separators, letter case, a short name...), and when the system cannot tell (this
+  // directory or `other` cannot be opened or asked). Leaves both as they were: nothing stays open.
+  bool isDistinctFrom(const FilePath& other) const;
   FilePath path() const;
   // A directory exists at `path`.
   static bool IsExist(const FilePath& path);
