@@ -19,6 +19,8 @@ namespace vellum {
 namespace {
 
 using namespace vcore::literals;
+using namespace winport;  // the SDK's constants are macros on Windows
+
 using winport::testing::Call;
 using winport::testing::callCount;
 using winport::testing::failNthCall;
@@ -150,7 +152,7 @@ TEST_F(DirTest, ConstructorsCreate) {
 
 TEST_F(DirTest, CreationOrderAndPartialFailure) {
   // The second directory made, T:\a\b, fails: T:\a stays, and the call made something.
-  failNthCall(Call::CreateDirectoryW, 2, winport::ERROR_ACCESS_DENIED);
+  failNthCall(Call::CreateDirectoryW, 2, ERROR_ACCESS_DENIED);
   bool created = false;
   Dir dir;
   EXPECT_FALSE(dir.createDir(at("a\\b\\c"), &created));
@@ -168,16 +170,16 @@ TEST_F(DirTest, SomethingAppearedMeanwhile) {
     winport::DWORD error;  // CreateDirectoryW's failure
     bool result;
   } cases[] = {
-      {"a directory appeared", true, false, winport::ERROR_ALREADY_EXISTS, true},
-      {"a file appeared", false, true, winport::ERROR_ALREADY_EXISTS, false},
-      {"nothing is there after all", false, false, winport::ERROR_ALREADY_EXISTS, false},
-      {"another failure", false, false, winport::ERROR_ACCESS_DENIED, false},
+      {"a directory appeared", true, false, ERROR_ALREADY_EXISTS, true},
+      {"a file appeared", false, true, ERROR_ALREADY_EXISTS, false},
+      {"nothing is there after all", false, false, ERROR_ALREADY_EXISTS, false},
+      {"another failure", false, false, ERROR_ACCESS_DENIED, false},
   };
   for (const Case& c : cases) {
     if (c.makeDir) drive_.mkdir("a");
     if (c.makeFile) drive_.write("a", "x");
     // The first look sees nothing, the creation fails: as if another party were quicker.
-    failNthCall(Call::GetFileAttributesW, 1, winport::ERROR_FILE_NOT_FOUND);
+    failNthCall(Call::GetFileAttributesW, 1, ERROR_FILE_NOT_FOUND);
     failNthCall(Call::CreateDirectoryW, 1, c.error);
     bool created = true;
     Dir dir;
@@ -285,7 +287,7 @@ TEST_F(DirTest, IsDistinctFromTellsFoldersByTheirIdentity) {
     FilePath other;
     bool distinct;
     Call failing = Call::kCount;  // a call that fails once, if any
-    winport::DWORD error = 0;
+    DWORD error = 0;
   } cases[] = {
       {"itself", at("a"), false},
       {"slashes", FilePath(u"T:/a"_vx, {}), false},
@@ -302,12 +304,11 @@ TEST_F(DirTest, IsDistinctFromTellsFoldersByTheirIdentity) {
       {"below a missing folder", at("missing\\a"), true},
       {"no valid name", at("a?"), true},
       {"no path at all", FilePath(), true},
-      {"the other cannot be opened", at("b"), false, Call::CreateFileW,
-       winport::ERROR_ACCESS_DENIED},
+      {"the other cannot be opened", at("b"), false, Call::CreateFileW, ERROR_ACCESS_DENIED},
       {"the other cannot be asked", at("b"), false, Call::GetFileInformationByHandle,
-       winport::ERROR_IO_DEVICE},
+       ERROR_IO_DEVICE},
       {"its attributes cannot be read", at("b"), false, Call::GetFileAttributesExW,
-       winport::ERROR_IO_DEVICE},
+       ERROR_IO_DEVICE},
   };
   const Dir dir(at("a"), nullptr);
   for (const Case& c : cases) {
