@@ -158,6 +158,43 @@ TEST_F(MoveFileTest, AReplacedNameHoldsTheMovedFile) {
   EXPECT_FALSE(drive_.exists("new.txt"));
 }
 
+// MOVEFILE_WRITE_THROUGH moves as any move does, then makes the directories that changed
+// durable: one sync (open, fsync, close) of the destination's folder, and one of the source's
+// when it is another.
+TEST_F(MoveFileTest, WriteThroughAlsoSyncsTheFoldersThatChanged) {
+  struct Case {
+    std::string from, to;
+    DWORD flags;
+    DWORD error;
+    unsigned long extraSystemCalls;
+  } cases[] = {
+      {"a.txt", "b.txt", 0, 0, 3},
+      {"a.txt", "dir\\a.txt", 0, 0, 6},
+      {"a.txt", "old.txt", MOVEFILE_REPLACE_EXISTING, 0, 3},
+      {"dir", "moved", 0, 0, 3},
+      {"a.txt", "old.txt", 0, ERROR_ALREADY_EXISTS, 0},
+      {"missing", "x.txt", 0, ERROR_FILE_NOT_FOUND, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string at = c.from + " -> " + c.to;
+    unsigned long calls[2] = {};
+    for (const DWORD through : {DWORD{0}, MOVEFILE_WRITE_THROUGH}) {
+      std::filesystem::remove_all(drive_.posix());
+      std::filesystem::create_directory(drive_.posix());
+      drive_.write("a.txt", "a");
+      drive_.write("old.txt", "old");
+      drive_.write("dir\\f.txt", "f");
+      winport::testing::reset();
+      const BOOL moved = move(c.from, c.to, c.flags | through);
+      calls[through != 0] = winport::testing::systemCallCount();
+      EXPECT_EQ(moved ? 0 : GetLastError(), c.error) << at << " through " << through;
+      EXPECT_EQ(drive_.exists(c.to), c.error == 0 || c.to == "old.txt") << at;
+      EXPECT_EQ(drive_.exists(c.from), c.error != 0 && c.from != "missing") << at;
+    }
+    EXPECT_EQ(calls[1] - calls[0], c.extraSystemCalls) << at;
+  }
+}
+
 TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
   struct Case {
     std::string open;  // the file held open

@@ -1,7 +1,7 @@
 // MoveFileExW: renames a file or directory. An existing destination stays unless
 // MOVEFILE_REPLACE_EXISTING is given, and then only a file that is neither read-only nor open
 // is replaced, in one step. Across file systems a file is copied and then removed; a directory
-// is not moved.
+// is not moved. MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
 #include <winport/fileapi.h>
 
 #include <fcntl.h>
@@ -27,7 +27,8 @@ namespace winport {
 namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
-constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
+constexpr DWORD kMoveFlags =
+    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
 
 // The recorded paths of the open handles that a move of `from` to `to` renames, each with its
 // new value; made before the move, so that keeping them current afterwards allocates nothing.
@@ -207,12 +208,8 @@ DWORD moveAcross(const WinPath& from, const WinPath& to, const struct stat& info
   return copyAcross(from, to, info, replacing);
 }
 
-DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
-  if ((flags & ~kMoveFlags) != 0) return ERROR_INVALID_PARAMETER;
+DWORD move(const WinPath& from, const WinPath& to, DWORD flags) {
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
-  WinPath from, to;
-  if (DWORD error = resolvePath(existing, PathUse::kFile, &from)) return error;
-  if (DWORD error = resolvePath(replacement, PathUse::kFile, &to)) return error;
   if (from.isRoot) return ERROR_ACCESS_DENIED;
   // Held from the look at the source to the move, so no open of this process comes between.
   handles::Guard guard;
@@ -242,6 +239,31 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   }
   if (errno != EXDEV) return renameError(to, errno);
   return moveAcross(from, to, info, flags, replacing);
+}
+
+DWORD syncDirectory(const std::string& posixDir) {
+  Descriptor dir(sys::open(posixDir.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!dir.valid() || sys::fsync(dir.get()) != 0) return win32ErrorFromErrno(errno);
+  return ERROR_SUCCESS;
+}
+
+// Makes a move durable: the directory that holds the new name, then the one that held the old
+// name when it is another.
+DWORD syncDirectories(const std::string& destination, const std::string& source) {
+  if (DWORD error = syncDirectory(destination)) return error;
+  return source == destination ? ERROR_SUCCESS : syncDirectory(source);
+}
+
+DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
+  if ((flags & ~kMoveFlags) != 0) return ERROR_INVALID_PARAMETER;
+  WinPath from, to;
+  if (DWORD error = resolvePath(existing, PathUse::kFile, &from)) return error;
+  if (DWORD error = resolvePath(replacement, PathUse::kFile, &to)) return error;
+  if ((flags & MOVEFILE_WRITE_THROUGH) == 0) return move(from, to, flags);
+  // Taken before the move, which must find all the memory it needs already there.
+  const std::string destination = parentOf(to.posix), source = parentOf(from.posix);
+  if (DWORD error = move(from, to, flags)) return error;
+  return syncDirectories(destination, source);
 }
 
 }  // namespace
