@@ -6,7 +6,7 @@ install(DIRECTORY io/vcore/include/ io/winport/include/ io/vellum/include/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 
-install(TARGETS vcore winport vellum
+install(TARGETS vcore winport_headers winport vellum
         EXPORT vellumTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -13,9 +13,9 @@
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 #include "winPath.h"
 
 namespace winport {
@@ -180,11 +180,11 @@ DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
 
 }  // namespace
 
+namespace posix {
+
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
                    DWORD disposition, DWORD flags, HANDLE) {
   return guarded(INVALID_HANDLE_VALUE, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::CreateFileW);
-    if (entry.fail) return failWith(entry.error, INVALID_HANDLE_VALUE);
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
       return failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
@@ -202,4 +202,5 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   });
 }
 
+}  // namespace posix
 }  // namespace winport
