@@ -13,6 +13,30 @@ install(TARGETS vcore winport_headers winport vellum
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# With mingw-w64, vellum.dll imports the compiler's C++ runtime DLLs, which a Windows machine
+# lacks; they are installed beside it, so that every DLL it imports is a system DLL or one in
+# bin/. A host shares that runtime with the DLL, whose classes carry standard-library types.
+if(MINGW)
+  include(cmake/VellumMingwRuntime.cmake)
+  install(CODE "
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND [[${CMAKE_OBJDUMP}]])
+    file(GET_RUNTIME_DEPENDENCIES
+      LIBRARIES [[$<TARGET_FILE:vellum>]]
+      DIRECTORIES ${VELLUM_MINGW_RUNTIME_DIRS}
+      # The compiler's runtime DLLs are named lib*.dll; system DLLs stay where they are.
+      PRE_INCLUDE_REGEXES [[^lib.*\\.dll$]]
+      PRE_EXCLUDE_REGEXES [[.*]]
+      RESOLVED_DEPENDENCIES_VAR vellum_runtime
+      UNRESOLVED_DEPENDENCIES_VAR vellum_unresolved)
+    if(vellum_unresolved)
+      message(FATAL_ERROR \"vellum.dll imports DLLs that were not found: \${vellum_unresolved}\")
+    endif()
+    file(INSTALL \${vellum_runtime}
+      DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")")
+endif()
+
 set(VELLUM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vellum)
 install(EXPORT vellumTargets NAMESPACE vellum:: DESTINATION ${VELLUM_CMAKE_DIR})
 

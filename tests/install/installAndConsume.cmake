@@ -1,6 +1,8 @@
 # cmake -P script: install BUILD_DIR into WORK_DIR/prefix, check that nothing of the test seam
 # was installed, then configure, build and run the consumer project at SOURCE_DIR against that
-# prefix with the compiler CXX_COMPILER and the flags CXX_FLAGS and EXE_LINKER_FLAGS.
+# prefix with the compiler CXX_COMPILER and the flags CXX_FLAGS and EXE_LINKER_FLAGS. With TOOLCHAIN_FILE the consumer is cross-built: it
+# finds the install through the find root, and runs from the install's bin/ through EMULATOR
+# with no other folder to find DLLs in, so the install must hold every DLL it needs.
 file(REMOVE_RECURSE ${WORK_DIR})
 
 function(run)
@@ -10,14 +12,25 @@ function(run)
   endif()
 endfunction()
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-file(GLOB_RECURSE seam_files RELATIVE ${WORK_DIR}/prefix
-     ${WORK_DIR}/prefix/*testing* ${WORK_DIR}/prefix/*seam*)
+set(prefix ${WORK_DIR}/prefix)
+set(cross_options "")
+if(TOOLCHAIN_FILE)
+  set(cross_options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_FIND_ROOT_PATH=${prefix})
+endif()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+file(GLOB_RECURSE seam_files RELATIVE ${prefix} ${prefix}/*testing* ${prefix}/*seam*)
 if(seam_files)
   message(FATAL_ERROR "the install holds the test seam: ${seam_files}")
 endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
+    ${cross_options})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-run(${WORK_DIR}/build/consumer)
+if(TOOLCHAIN_FILE)
+  file(COPY ${WORK_DIR}/build/consumer.exe DESTINATION ${prefix}/bin)
+  run(${CMAKE_COMMAND} -E env WINEPATH= ${EMULATOR} ${prefix}/bin/consumer.exe)
+else()
+  run(${WORK_DIR}/build/consumer)
+endif()

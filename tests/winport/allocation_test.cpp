@@ -68,8 +68,9 @@ class AllocationTest : public WinportTest {
     opened_.clear();
   }
 
-  HANDLE openKept(const vcore::vx_wstring& name, DWORD disposition, DWORD share = kShareAll) {
-    HANDLE h = CreateFileW(name.c_str(), kRW, share, nullptr, disposition, 0, nullptr);
+  HANDLE openKept(const vcore::vx_wstring& name, DWORD disposition, DWORD share = kShareAll,
+                  DWORD flags = 0) {
+    HANDLE h = CreateFileW(name.c_str(), kRW, share, nullptr, disposition, flags, nullptr);
     if (h != INVALID_HANDLE_VALUE) opened_.push_back(h);
     return h;
   }
@@ -119,6 +120,12 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
       {"CREATE_ALWAYS over a file", reset, [&] { return open(old, CREATE_ALWAYS); }, asPrepared},
       {"OPEN_ALWAYS of a new file", reset, [&] { return open(fresh, OPEN_ALWAYS); }, asPrepared},
       {"TRUNCATE_EXISTING", reset, [&] { return open(old, TRUNCATE_EXISTING); }, asPrepared},
+      {"OPEN_EXISTING of a directory with backup semantics", reset,
+       [&] {
+         return reportOf(openKept(tree, OPEN_EXISTING, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) !=
+                         INVALID_HANDLE_VALUE);
+       },
+       asPrepared},
       {"GetFileAttributesW", reset,
        [&] { return reportOf(GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES); },
        asPrepared},
@@ -202,6 +209,7 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
   char buffer[4];
   DWORD done = 0;
   LARGE_INTEGER position{}, size{};
+  BY_HANDLE_FILE_INFORMATION information;
   const struct {
     const char* name;
     std::function<bool()> call;
@@ -215,6 +223,8 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
       {"FlushFileBuffers", [&] { return FlushFileBuffers(h) == TRUE; }},
       {"GetFileSize", [&] { return GetFileSize(h, nullptr) != INVALID_FILE_SIZE; }},
       {"GetFileSizeEx", [&] { return GetFileSizeEx(h, &size) == TRUE; }},
+      {"GetFileInformationByHandle",
+       [&] { return GetFileInformationByHandle(h, &information) == TRUE; }},
       {"CloseHandle of a file deleted on close", [&] { return CloseHandle(doomed) == TRUE; }},
       {"unmapDrive",
        [&] {

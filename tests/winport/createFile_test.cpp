@@ -104,7 +104,13 @@ TEST_F(CreateFileTest, FailuresNameTheirCause) {
       {"", OPEN_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},  // the drive's root
       {"file.txt", 0, kRW, ERROR_INVALID_PARAMETER},
       {"file.txt", 6, kRW, ERROR_INVALID_PARAMETER},
-      {"file.txt", TRUNCATE_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},
+      // A missing name ending in a separator is not found by an open, and is no valid name for
+      // a file that an open would create.
+      {"missing\\", OPEN_EXISTING, GENERIC_READ, ERROR_FILE_NOT_FOUND},
+      {"missing\\", TRUNCATE_EXISTING, kRW, ERROR_FILE_NOT_FOUND},
+      {"missing\\", CREATE_NEW, kRW, ERROR_INVALID_NAME},
+      {"missing\\", OPEN_ALWAYS, kRW, ERROR_INVALID_NAME},
+      {"nowhere\\missing\\", OPEN_EXISTING, GENERIC_READ, ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     Handle h = open(c.rel, c.access, kShareRW, c.disposition);
@@ -114,6 +120,27 @@ TEST_F(CreateFileTest, FailuresNameTheirCause) {
   EXPECT_EQ(drive_.read("file.txt"), "x");
   EXPECT_TRUE(drive_.isDir("dir"));
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
+}
+
+// TRUNCATE_EXISTING without GENERIC_WRITE is a bad parameter, whatever the name names: the
+// request is refused before the name is looked at, and nothing is truncated.
+TEST_F(CreateFileTest, TruncateExistingWithoutGenericWriteIsAnInvalidParameter) {
+  drive_.write("file.txt", "keep");
+  drive_.mkdir("dir");
+  const DWORD accesses[] = {GENERIC_READ, 0, FILE_WRITE_DATA, FILE_WRITE_DATA | FILE_READ_DATA};
+  const std::string names[] = {"file.txt", "dir", "missing", "nowhere\\missing", "bad?name"};
+  for (DWORD access : accesses) {
+    for (const std::string& name : names) {
+      Handle h = open(name, access, kShareRW, TRUNCATE_EXISTING);
+      EXPECT_FALSE(h.valid()) << name << " access " << std::hex << access;
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER)
+          << name << " access " << std::hex << access;
+    }
+  }
+  EXPECT_EQ(drive_.read("file.txt"), "keep");
+  Handle written = open("file.txt", GENERIC_WRITE, kShareRW, TRUNCATE_EXISTING);
+  EXPECT_TRUE(written.valid());
+  EXPECT_EQ(drive_.read("file.txt"), "");
 }
 
 // Windows' compatibility rule between an open handle and a second open of the same file.

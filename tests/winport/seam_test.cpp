@@ -41,6 +41,7 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
   DWORD n = 3;
   LARGE_INTEGER li{};
   WIN32_FILE_ATTRIBUTE_DATA data;
+  BY_HANDLE_FILE_INFORMATION identity;
   SHFILEOPSTRUCTW op{};
   const vcore::vx_wstring list = path("dir") + vcore::vx_wstring(2, 0);
   op.wFunc = FO_DELETE;
@@ -63,6 +64,8 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
       {Call::FlushFileBuffers, [&] { return !FlushFileBuffers(h.get()); }},
       {Call::GetFileSize, [&] { return GetFileSize(h.get(), nullptr) == INVALID_FILE_SIZE; }},
       {Call::GetFileSizeEx, [&] { return !GetFileSizeEx(h.get(), &li); }},
+      {Call::GetFileInformationByHandle,
+       [&] { return !GetFileInformationByHandle(h.get(), &identity); }},
       {Call::CloseHandle, [&] { return !CloseHandle(h.get()); }},
       {Call::GetFileAttributesW,
        [&] { return GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES; }},

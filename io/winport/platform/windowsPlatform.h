@@ -36,6 +36,7 @@ inline BOOL MoveFileExW(const unsigned short* existing, const unsigned short* re
 
 using ::CloseHandle;
 using ::FlushFileBuffers;
+using ::GetFileInformationByHandle;
 using ::GetFileSize;
 using ::GetFileSizeEx;
 using ::GetLastError;

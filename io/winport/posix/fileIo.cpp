@@ -1,6 +1,7 @@
 // ReadFile, WriteFile and FlushFileBuffers. A synchronous handle given an OVERLAPPED offset
 // transfers at that offset and leaves its file pointer just after the bytes moved; an
-// overlapped handle completes every transfer at once and keeps no file pointer.
+// overlapped handle completes every transfer at once and keeps no file pointer. A directory
+// handle transfers nothing; flushing it makes its entries durable.
 #include <winport/fileapi.h>
 
 #include <cerrno>
@@ -56,6 +57,7 @@ BOOL readOrWrite(Direction direction, HANDLE handle, void* buffer, DWORD count, 
   const bool allowed =
       direction == Direction::kRead ? readsData(file->access) : writesData(file->access);
   if (!allowed) return fail(ERROR_ACCESS_DENIED);
+  if (file->directory) return fail(ERROR_INVALID_FUNCTION);
   if (file->overlapped && overlapped == nullptr) return fail(ERROR_INVALID_PARAMETER);
   if (count == 0) return TRUE;
   if (buffer == nullptr) return fail(transferError(direction, EFAULT));

@@ -33,6 +33,7 @@ struct OpenFile {
   DWORD share = 0;
   bool overlapped = false;
   bool deleteOnClose = false;
+  bool directory = false;  // opened with FILE_FLAG_BACKUP_SEMANTICS; no data to transfer
   FileIdentity identity;
   std::string path;  // the POSIX path, kept current when the file is moved
 };

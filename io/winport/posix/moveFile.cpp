@@ -124,7 +124,8 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if (directory) {
     if (currentDirectoryWithin(from.posix)) return ERROR_SHARING_VIOLATION;
     if (holdsOpenFilesBelow(guard, from.posix)) return ERROR_ACCESS_DENIED;
-  } else if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
+  }
+  if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
     return ERROR_SHARING_VIOLATION;
   }
 

@@ -265,6 +265,10 @@ DWORD deleteTarget(const Target& target, const Obstacles& obstacles) {
     return errno == ENOENT ? ERROR_FILE_NOT_FOUND : win32ErrorFromErrno(errno);
   }
   if (S_ISDIR(info.st_mode)) {
+    const std::vector<FileIdentity>& busy = obstacles.busy;
+    if (std::find(busy.begin(), busy.end(), FileIdentity{info.st_dev, info.st_ino}) != busy.end()) {
+      return ERROR_SHARING_VIOLATION;
+    }
     if (DWORD error =
             checkTreeFree(parent.get(), leaf, target.path.posix, parentInfo.st_dev, obstacles)) {
       return error;

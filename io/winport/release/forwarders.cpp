@@ -36,6 +36,10 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) { return platform::GetFileSize(
 
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) { return platform::GetFileSizeEx(file, size); }
 
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+  return platform::GetFileInformationByHandle(file, information);
+}
+
 BOOL CloseHandle(HANDLE object) { return platform::CloseHandle(object); }
 
 DWORD GetLastError() { return platform::GetLastError(); }

@@ -93,6 +93,11 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
                  [&] { return platform::GetFileSizeEx(file, size); });
 }
 
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+  return checked(Call::GetFileInformationByHandle, BOOL{FALSE},
+                 [&] { return platform::GetFileInformationByHandle(file, information); });
+}
+
 // Once the process counts as stopped the handle is still closed, as a crash closes it, and the
 // call reports failure.
 BOOL CloseHandle(HANDLE object) {

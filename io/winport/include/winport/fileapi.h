@@ -1,5 +1,6 @@
-// The Win32 kernel file calls: opening, positional and sequential input and output, file
-// pointer and length, attributes, directories, deletion and moves, and the per-thread last
+// The Win32 kernel file calls: opening (of files, and of directories with
+// FILE_FLAG_BACKUP_SEMANTICS), positional and sequential input and output, file pointer and
+// length, attributes and identity, directories, deletion and moves, and the per-thread last
 // error. Every call behaves as the same call does on Windows (NTFS, no long-path opt-in,
 // MAX_PATH limits), with the differences listed in winport's README; every failing call sets
 // the last error. No call throws: running out of memory fails the call with
@@ -85,6 +86,7 @@ WINPORT_API BOOL SetEndOfFile(HANDLE file);
 WINPORT_API BOOL FlushFileBuffers(HANDLE file);
 WINPORT_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 WINPORT_API BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
+WINPORT_API BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 WINPORT_API BOOL CloseHandle(HANDLE object);
 WINPORT_API DWORD GetLastError();
 WINPORT_API void SetLastError(DWORD error);

@@ -12,6 +12,7 @@
 
 namespace winport {
 using ::BOOL;
+using ::BY_HANDLE_FILE_INFORMATION;
 using ::BYTE;
 using ::DWORD;
 using ::FILETIME;
@@ -22,6 +23,7 @@ using ::HWND;
 using ::LARGE_INTEGER;
 using ::LONG;
 using ::LONGLONG;
+using ::LPBY_HANDLE_FILE_INFORMATION;
 using ::LPCVOID;
 using ::LPCWSTR;
 using ::LPDWORD;
@@ -129,6 +131,22 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
   DWORD nFileSizeHigh;
   DWORD nFileSizeLow;
 };
+
+// What GetFileInformationByHandle reports of an open file or directory. The volume's serial
+// number with the two halves of the file index tells one file from another.
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 
 // The value a failed open returns: all bits set.
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
