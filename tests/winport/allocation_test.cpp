@@ -10,7 +10,10 @@
 
 #include <sys/xattr.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const vcore::vx_wstring made = path("dir\\made");
   const vcore::vx_wstring empty = path("dir\\empty");
   const vcore::vx_wstring tree = path("dir\\tree");
+  const vcore::vx_wstring treeFile = path("dir\\tree\\a.txt");
   const vcore::vx_wstring oldList = old + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring treeList = tree + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring bothList = old + vcore::vx_wstring(1, 0) + treeList;
@@ -147,6 +151,11 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
          openKept(old, OPEN_EXISTING);
        },
        [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
+      {"MoveFileExW replacing a file", reset,
+       [&] {
+         return reportOf(MoveFileExW(old.c_str(), treeFile.c_str(), MOVEFILE_REPLACE_EXISTING));
+       },
+       asPrepared},
       {"MoveFileExW of a directory", reset,
        [&] { return reportOf(MoveFileExW(tree.c_str(), moved.c_str(), 0)); }, asPrepared},
       {"SHFileOperationW of a file", reset, [&] { return shellDelete(oldList); }, asPrepared},
@@ -185,16 +194,30 @@ TEST_F(AllocationTest, AMoveAcrossFileSystemsThatRunsOutOfMemoryLeavesNoCopy) {
   const vcore::vx_wstring from = path("a.txt");
   const vcore::vx_wstring to = W("S:\\a.txt");
   const std::string source = drive_.posix("a.txt").string();
-  check({"MoveFileExW across file systems",
-         [&] {
-           std::filesystem::remove(other / "a.txt");
-           drive_.write("a.txt", "data");
-           // A kept value as long as the buffer that reads it, which the copy takes over.
-           ::setxattr(source.c_str(), "user.winport.attrib", "0x00000000000002", 16, 0);
-         },
+  const auto entriesThere = [&] {
+    return std::distance(std::filesystem::directory_iterator(other),
+                         std::filesystem::directory_iterator());
+  };
+  const auto prepare = [&](bool withDestination) {
+    std::filesystem::remove(other / "a.txt");
+    if (withDestination) std::ofstream(other / "a.txt") << "old";
+    drive_.write("a.txt", "data");
+    // A kept value as long as the buffer that reads it, which the copy takes over.
+    ::setxattr(source.c_str(), "user.winport.attrib", "0x00000000000002", 16, 0);
+  };
+  check({"MoveFileExW across file systems", [&] { prepare(false); },
          [&] { return reportOf(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)); },
+         [&] { return drive_.read("a.txt") == "data" && entriesThere() == 0; }});
+  check({"MoveFileExW across file systems replacing a file", [&] { prepare(true); },
          [&] {
-           return drive_.read("a.txt") == "data" && !std::filesystem::exists(other / "a.txt");
+           return reportOf(MoveFileExW(from.c_str(), to.c_str(),
+                                       MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
+         },
+         [&] {
+           std::ifstream in(other / "a.txt");
+           std::string kept;
+           in >> kept;
+           return drive_.read("a.txt") == "data" && kept == "old" && entriesThere() == 1;
          }});
 }
 

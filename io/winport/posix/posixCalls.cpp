@@ -33,10 +33,15 @@ auto retryInterrupted(Call call) {
   }
 }
 
-#ifndef RENAME_NOREPLACE
-// The C library has no wrapper: the flag as the kernel defines it.
+// renameat2's flags as the kernel defines them; older C libraries have neither the names nor a
+// wrapper.
 constexpr unsigned kRenameNoReplace = 1;
-#endif
+constexpr unsigned kRenameExchange = 2;
+
+int renameWithFlags(const char* from, const char* to, unsigned flags) {
+  count();
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+}
 
 }  // namespace
 
@@ -148,12 +153,11 @@ int rename(const char* from, const char* to) {
 }
 
 int renameNoReplace(const char* from, const char* to) {
-  count();
-#ifdef RENAME_NOREPLACE
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace));
-#endif
+  return renameWithFlags(from, to, kRenameNoReplace);
+}
+
+int renameExchange(const char* from, const char* to) {
+  return renameWithFlags(from, to, kRenameExchange);
 }
 
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {
@@ -194,6 +198,11 @@ int closedir(DIR* dir) {
 ssize_t readlink(const char* path, char* buffer, std::size_t size) {
   count();
   return ::readlink(path, buffer, size);
+}
+
+pid_t getpid() {
+  count();
+  return ::getpid();
 }
 
 std::string getcwd() {

@@ -1,0 +1,53 @@
+#include "scratchTree.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace vellum_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder in memory where the system offers one: thousands of small trees are written there.
+fs::path scratchParent() {
+  std::error_code error;
+  const fs::path memory = "/dev/shm";
+  return fs::is_directory(memory, error) ? memory : fs::temp_directory_path();
+}
+
+}  // namespace
+
+ScratchTree::ScratchTree() {
+  const auto seed = std::chrono::steady_clock::now().time_since_epoch().count();
+  const fs::path parent = scratchParent();
+  for (unsigned attempt = 0;; ++attempt) {
+    root_ = parent / ("vellum-crash-" + std::to_string(seed) + "-" + std::to_string(attempt));
+    std::error_code error;
+    if (fs::create_directory(root_, error)) return;
+    if (attempt > 100) std::abort();
+  }
+}
+
+ScratchTree::~ScratchTree() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+Tree ScratchTree::materialise(const Tree& tree) {
+  for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
+  for (const auto& [path, contents] : tree) {
+    const fs::path target = root_ / fs::u8path(path);
+    if (contents == "<dir>") {
+      fs::create_directories(target);
+    } else {
+      fs::create_directories(target.parent_path());
+      std::ofstream(target, std::ios::binary) << contents;
+    }
+  }
+  return snapshot(root_).value_or(Tree{});
+}
+
+}  // namespace vellum_test
