@@ -73,8 +73,11 @@ using PLONG = LONG*;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
+// The unnamed structs carry the fields that hosts name directly (li.LowPart, o.Offset), as the
+// SDK's records do; ISO C++ has no unnamed structs, so they are marked as the compilers'
+// extension.
 union LARGE_INTEGER {
-  struct {
+  __extension__ struct {
     DWORD LowPart;
     LONG HighPart;
   };
@@ -87,7 +90,7 @@ union LARGE_INTEGER {
 using PLARGE_INTEGER = LARGE_INTEGER*;
 
 union ULARGE_INTEGER {
-  struct {
+  __extension__ struct {
     DWORD LowPart;
     DWORD HighPart;
   };
@@ -106,8 +109,8 @@ struct FILETIME {
 struct OVERLAPPED {
   ULONG_PTR Internal;
   ULONG_PTR InternalHigh;
-  union {
-    struct {
+  __extension__ union {
+    __extension__ struct {
       DWORD Offset;
       DWORD OffsetHigh;
     };
