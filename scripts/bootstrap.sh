@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tools and libraries that a fresh Debian machine may lack. Installs only
 # what is missing, so it is quick on a machine that has everything. Arguments name further
-# Debian packages to install the same way.
+# Debian packages to install the same way; one of another architecture (wine32:i386) gets that
+# architecture added first.
 #
 # On a machine without dpkg it installs nothing: it checks that the tools the build needs are
 # on PATH and goes on, or names what is missing and stops. The libraries (GoogleTest, Google
@@ -59,6 +60,13 @@ install_missing() {
     echo "bootstrap: installing ${missing[*]}"
     local sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    local p arch
+    for p in "${missing[@]}"; do
+      arch=${p#*:}
+      if [ "$arch" != "$p" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+      fi
+    done
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
   fi

@@ -34,9 +34,10 @@ class FileInformationTest : public WinportTest {
   // the query fails.
   Identity identityOf(const std::string& rel) const {
     Handle h = open(rel, 0, 0, OPEN_EXISTING, kBackup);
-    EXPECT_TRUE(h.valid()) << rel << ": " << GetLastError();
+    EXPECT_TRUE(h.valid()) << rel << ": " << winport::GetLastError();
     BY_HANDLE_FILE_INFORMATION info{};
-    EXPECT_TRUE(GetFileInformationByHandle(h.get(), &info)) << rel << ": " << GetLastError();
+    EXPECT_TRUE(winport::GetFileInformationByHandle(h.get(), &info))
+        << rel << ": " << winport::GetLastError();
     return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
   }
 };
@@ -71,12 +72,12 @@ TEST_F(FileInformationTest, DirectoriesOpenOnlyWithBackupSemantics) {
       {"file.txt\\", 0, kShareRW, OPEN_EXISTING, kBackup, false, ERROR_INVALID_NAME},
   };
   for (const Case& c : cases) {
-    SetLastError(0xDEAD);
+    winport::SetLastError(0xDEAD);
     Handle h = open(c.rel, c.access, c.share, c.disposition, c.flags);
     const std::string at = "'" + c.rel + "' disposition " + std::to_string(c.disposition) +
                            " flags " + std::to_string(c.flags);
     EXPECT_EQ(h.valid(), c.opens) << at;
-    EXPECT_EQ(GetLastError(), c.lastError) << at;
+    EXPECT_EQ(winport::GetLastError(), c.lastError) << at;
   }
   EXPECT_TRUE(drive_.isDir("dir"));
   EXPECT_EQ(drive_.read("file.txt"), "x");
@@ -102,32 +103,35 @@ TEST_F(FileInformationTest, ADirectoryHandleTransfersNoData) {
     DWORD error;  // 0: the call succeeds
     DWORD doneAfter;
   } cases[] = {
-      {"ReadFile", [&] { return ReadFile(reader.get(), buffer, sizeof buffer, &done, nullptr); },
+      {"ReadFile",
+       [&] { return winport::ReadFile(reader.get(), buffer, sizeof buffer, &done, nullptr); },
        ERROR_INVALID_FUNCTION, 0},
       {"ReadFile without read access",
-       [&] { return ReadFile(none.get(), buffer, sizeof buffer, &done, nullptr); },
+       [&] { return winport::ReadFile(none.get(), buffer, sizeof buffer, &done, nullptr); },
        ERROR_ACCESS_DENIED, 0},
-      {"WriteFile", [&] { return WriteFile(writer.get(), "x", 1, &done, nullptr); },
+      {"WriteFile", [&] { return winport::WriteFile(writer.get(), "x", 1, &done, nullptr); },
        ERROR_INVALID_FUNCTION, 0},
       {"WriteFile without write access",
-       [&] { return WriteFile(reader.get(), "x", 1, &done, nullptr); }, ERROR_ACCESS_DENIED, 0},
-      {"SetEndOfFile", [&] { return SetEndOfFile(writer.get()); }, ERROR_INVALID_PARAMETER, 7},
-      {"FlushFileBuffers without write access", [&] { return FlushFileBuffers(reader.get()); },
-       ERROR_ACCESS_DENIED, 7},
-      {"FlushFileBuffers", [&] { return FlushFileBuffers(writer.get()); }, 0, 7},
-      {"GetFileSizeEx", [&] { return GetFileSizeEx(none.get(), &size); }, 0, 7},
+       [&] { return winport::WriteFile(reader.get(), "x", 1, &done, nullptr); },
+       ERROR_ACCESS_DENIED, 0},
+      {"SetEndOfFile", [&] { return winport::SetEndOfFile(writer.get()); }, ERROR_INVALID_PARAMETER,
+       7},
+      {"FlushFileBuffers without write access",
+       [&] { return winport::FlushFileBuffers(reader.get()); }, ERROR_ACCESS_DENIED, 7},
+      {"FlushFileBuffers", [&] { return winport::FlushFileBuffers(writer.get()); }, 0, 7},
+      {"GetFileSizeEx", [&] { return winport::GetFileSizeEx(none.get(), &size); }, 0, 7},
   };
   for (const auto& c : cases) {
-    SetLastError(0xDEAD);
+    winport::SetLastError(0xDEAD);
     done = 7;
     EXPECT_EQ(c.call() != FALSE, c.error == 0) << c.name;
     if (c.error != 0) {
-      EXPECT_EQ(GetLastError(), c.error) << c.name;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.name;
     }
     EXPECT_EQ(done, c.doneAfter) << c.name;
   }
   EXPECT_EQ(size.QuadPart, 0);
-  EXPECT_EQ(GetFileSize(none.get(), nullptr), 0u);
+  EXPECT_EQ(winport::GetFileSize(none.get(), nullptr), 0u);
   EXPECT_TRUE(drive_.isDir("dir"));
 }
 
@@ -161,13 +165,16 @@ TEST_F(FileInformationTest, DirectoryHandlesShareAndBlockAsFilesDo) {
       op.wFunc = FO_DELETE;
       op.pFrom = tree.c_str();
       op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-      EXPECT_EQ(SHFileOperationW(&op), static_cast<int>(ERROR_SHARING_VIOLATION)) << at;
+      EXPECT_EQ(winport::SHFileOperationW(&op), static_cast<int>(ERROR_SHARING_VIOLATION)) << at;
     }
-    EXPECT_EQ(MoveFileExW(path("d\\empty").c_str(), path("moved").c_str(), 0) ? 0 : GetLastError(),
+    EXPECT_EQ(winport::MoveFileExW(path("d\\empty").c_str(), path("moved").c_str(), 0)
+                  ? 0
+                  : winport::GetLastError(),
               refusal)
         << at;
     const std::string left = c.removable ? "moved" : "d\\empty";
-    EXPECT_EQ(RemoveDirectoryW(path(left).c_str()) ? 0 : GetLastError(), refusal) << at;
+    EXPECT_EQ(winport::RemoveDirectoryW(path(left).c_str()) ? 0 : winport::GetLastError(), refusal)
+        << at;
     EXPECT_EQ(drive_.isDir(left), !c.removable) << at;
   }
 }
@@ -215,9 +222,9 @@ TEST_F(FileInformationTest, AFileIsDescribedAsWindowsDescribesIt) {
   Handle made = open("f.txt", kRW, kShareRW, CREATE_NEW);
   ASSERT_TRUE(made.valid());
   DWORD done = 0;
-  ASSERT_TRUE(WriteFile(made.get(), "hello", 5, &done, nullptr));
+  ASSERT_TRUE(winport::WriteFile(made.get(), "hello", 5, &done, nullptr));
   BY_HANDLE_FILE_INFORMATION file{};
-  ASSERT_TRUE(GetFileInformationByHandle(made.get(), &file));
+  ASSERT_TRUE(winport::GetFileInformationByHandle(made.get(), &file));
   EXPECT_TRUE(file.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_FALSE(file.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(file.nFileSizeHigh, 0u);
@@ -228,13 +235,13 @@ TEST_F(FileInformationTest, AFileIsDescribedAsWindowsDescribesIt) {
   // Another handle of the same file, and the folder holding it.
   Handle again = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
   BY_HANDLE_FILE_INFORMATION second{};
-  ASSERT_TRUE(GetFileInformationByHandle(again.get(), &second));
+  ASSERT_TRUE(winport::GetFileInformationByHandle(again.get(), &second));
   EXPECT_EQ(second.dwVolumeSerialNumber, file.dwVolumeSerialNumber);
   EXPECT_EQ(second.nFileIndexHigh, file.nFileIndexHigh);
   EXPECT_EQ(second.nFileIndexLow, file.nFileIndexLow);
   Handle root = open("", 0, kShareRW, OPEN_EXISTING, kBackup);
   BY_HANDLE_FILE_INFORMATION folder{};
-  ASSERT_TRUE(GetFileInformationByHandle(root.get(), &folder));
+  ASSERT_TRUE(winport::GetFileInformationByHandle(root.get(), &folder));
   EXPECT_TRUE(folder.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(folder.nFileSizeLow, 0u);
   EXPECT_EQ(folder.dwVolumeSerialNumber, file.dwVolumeSerialNumber);
@@ -247,8 +254,8 @@ TEST_F(FileInformationTest, AMovedFileKeepsItsIdentity) {
   drive_.mkdir("dir\\sub");
   const Identity file = identityOf("a.txt");
   const Identity folder = identityOf("dir");
-  ASSERT_TRUE(MoveFileExW(path("a.txt").c_str(), path("b.txt").c_str(), 0));
-  ASSERT_TRUE(MoveFileExW(path("dir").c_str(), path("moved").c_str(), 0));
+  ASSERT_TRUE(winport::MoveFileExW(path("a.txt").c_str(), path("b.txt").c_str(), 0));
+  ASSERT_TRUE(winport::MoveFileExW(path("dir").c_str(), path("moved").c_str(), 0));
   EXPECT_EQ(identityOf("b.txt"), file);
   EXPECT_EQ(identityOf("moved"), folder);
 }
@@ -260,9 +267,9 @@ TEST_F(FileInformationTest, OnlyOpenHandlesAreDescribed) {
   h.close();
   BY_HANDLE_FILE_INFORMATION info{};
   for (HANDLE handle : {HANDLE{nullptr}, INVALID_HANDLE_VALUE, closed}) {
-    SetLastError(0);
-    EXPECT_FALSE(GetFileInformationByHandle(handle, &info)) << handle;
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << handle;
+    winport::SetLastError(0);
+    EXPECT_FALSE(winport::GetFileInformationByHandle(handle, &info)) << handle;
+    EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_HANDLE) << handle;
   }
 }
 

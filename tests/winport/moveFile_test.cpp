@@ -26,7 +26,7 @@ class MoveFileTest : public WinportTest {
  protected:
   BOOL move(const std::string& from, const std::string& to,
             DWORD flags = MOVEFILE_COPY_ALLOWED) const {
-    return MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
+    return winport::MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
   }
 };
 
@@ -58,7 +58,7 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   for (const Case& c : cases) {
     EXPECT_EQ(move(c.from, c.to), c.ok) << c.from << " -> " << c.to;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from << " -> " << c.to;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from << " -> " << c.to;
     }
   }
   EXPECT_EQ(drive_.read("b.txt"), "b");
@@ -115,13 +115,14 @@ TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
     drive_.mkdir("emptyDir");
     const std::string at =
         c.from + " -> " + c.to + (c.heldOpen.empty() ? "" : " holding ") + c.heldOpen;
-    Handle held(c.heldOpen.empty() ? INVALID_HANDLE_VALUE
-                                   : CreateFileW(path(c.heldOpen).c_str(), c.heldAccess,
-                                                 c.heldShare, nullptr, OPEN_EXISTING, 0, nullptr));
+    Handle held(c.heldOpen.empty()
+                    ? INVALID_HANDLE_VALUE
+                    : winport::CreateFileW(path(c.heldOpen).c_str(), c.heldAccess, c.heldShare,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_EQ(held.valid(), !c.heldOpen.empty()) << at;
-    SetLastError(0);
+    winport::SetLastError(0);
     const BOOL moved = move(c.from, c.to, MOVEFILE_REPLACE_EXISTING);
-    EXPECT_EQ(moved ? 0 : GetLastError(), c.error) << at;
+    EXPECT_EQ(moved ? 0 : winport::GetLastError(), c.error) << at;
     std::string target = c.to;
     if (!target.empty() && target.back() == '\\') target.pop_back();
     if (c.afterwards == "<dir>") {
@@ -145,11 +146,11 @@ TEST_F(MoveFileTest, AReplacedNameHoldsTheMovedFile) {
   BY_HANDLE_FILE_INFORMATION before{}, after{};
   {
     Handle h = open("new.txt", 0, 0, OPEN_EXISTING);
-    ASSERT_TRUE(GetFileInformationByHandle(h.get(), &before));
+    ASSERT_TRUE(winport::GetFileInformationByHandle(h.get(), &before));
   }
   ASSERT_TRUE(move("new.txt", "old.txt", MOVEFILE_REPLACE_EXISTING));
   Handle h = open("old.txt", 0, 0, OPEN_EXISTING);
-  ASSERT_TRUE(GetFileInformationByHandle(h.get(), &after));
+  ASSERT_TRUE(winport::GetFileInformationByHandle(h.get(), &after));
   EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
   EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
   EXPECT_EQ(after.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -181,7 +182,7 @@ TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
     ASSERT_TRUE(h.valid());
     EXPECT_EQ(move(c.from, "to") != FALSE, c.moves) << c.open << " moving " << c.from;
     if (!c.moves) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from;
     }
     EXPECT_EQ(drive_.exists(c.from), !c.moves) << c.from;
   }
@@ -194,7 +195,7 @@ TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
   drive_.mkdir("dir");
   ASSERT_TRUE(move("b.txt", "dir\\b.txt"));
   EXPECT_FALSE(move("dir", "dir2"));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
   h.close();
   EXPECT_TRUE(move("dir", "dir2"));
 }
@@ -233,14 +234,15 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
     DWORD error;
   } cases[] = {
       {"T:\\a.txt", "S:\\a.txt", 0, FALSE, ERROR_NOT_SAME_DEVICE},
-      {"T:\\dir", "S:\\dir", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_NOT_SAME_DEVICE},
+      {"T:\\dir", "S:\\dir", 0, FALSE, ERROR_NOT_SAME_DEVICE},
+      {"T:\\dir", "S:\\dir", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_ACCESS_DENIED},
       {"T:\\a.txt", "S:\\a.txt", MOVEFILE_COPY_ALLOWED, TRUE, 0},
       {"S:\\a.txt", "T:\\dir\\f.txt", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_ALREADY_EXISTS},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags), c.ok) << c.from;
+    EXPECT_EQ(winport::MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags), c.ok) << c.from;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from;
     }
   }
   EXPECT_FALSE(drive_.exists("a.txt"));
@@ -259,9 +261,11 @@ TEST_F(CrossDeviceMoveTest, AReadOnlyFileIsCopiedAndStays) {
     drive_.write("ro.txt", "r");
     std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    EXPECT_TRUE(MoveFileExW(path("ro.txt").c_str(), W("S:\\ro.txt").c_str(), flags)) << flags;
+    EXPECT_TRUE(winport::MoveFileExW(path("ro.txt").c_str(), W("S:\\ro.txt").c_str(), flags))
+        << flags;
     EXPECT_EQ(readPosix(other_.root() / "ro.txt"), "r") << flags;
-    EXPECT_TRUE(GetFileAttributesW(W("S:\\ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY) << flags;
+    EXPECT_TRUE(winport::GetFileAttributesW(W("S:\\ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY)
+        << flags;
     EXPECT_EQ(drive_.read("ro.txt"), "r") << flags;
     std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
@@ -287,7 +291,7 @@ TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsCopiesOverAPlainFile) {
       {"T:\\a.txt", "S:\\dir", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED,
        ERROR_ACCESS_DENIED, ""},
       {"T:\\dir", "S:\\b.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED,
-       ERROR_NOT_SAME_DEVICE, "b"},
+       ERROR_ACCESS_DENIED, "b"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(other_.root());
@@ -300,8 +304,8 @@ TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsCopiesOverAPlainFile) {
     drive_.write("a.txt", "a");
     drive_.write("dir\\f.txt", "f");
     const std::string at = c.from + " -> " + c.to + " flags " + std::to_string(c.flags);
-    const BOOL moved = MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags);
-    EXPECT_EQ(moved ? 0 : GetLastError(), c.error) << at;
+    const BOOL moved = winport::MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags);
+    EXPECT_EQ(moved ? 0 : winport::GetLastError(), c.error) << at;
     const std::filesystem::path to = other_.root() / c.to.substr(3);
     if (!c.afterwards.empty()) {
       EXPECT_EQ(readPosix(to), c.afterwards) << at;
@@ -318,17 +322,17 @@ TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsCopiesOverAPlainFile) {
 }
 
 TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsLeavesAHiddenDestination) {
-  Handle made(CreateFileW(W("S:\\h.txt").c_str(), GENERIC_WRITE, kShareRW, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_HIDDEN, nullptr));
+  Handle made(winport::CreateFileW(W("S:\\h.txt").c_str(), GENERIC_WRITE, kShareRW, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
   ASSERT_TRUE(made.valid());
   made.close();
-  if (!(GetFileAttributesW(W("S:\\h.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN)) {
+  if (!(winport::GetFileAttributesW(W("S:\\h.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN)) {
     GTEST_SKIP() << "the second file system keeps no extended attributes";
   }
   drive_.write("a.txt", "a");
-  EXPECT_FALSE(MoveFileExW(path("a.txt").c_str(), W("S:\\h.txt").c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(winport::MoveFileExW(path("a.txt").c_str(), W("S:\\h.txt").c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(readPosix(other_.root() / "h.txt"), "");
   EXPECT_EQ(drive_.read("a.txt"), "a");
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "descriptorLimit.h"
 #include "errnoMap.h"
 #include "failure.h"
 #include "guarded.h"
@@ -199,6 +200,7 @@ DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
     if (DWORD error = trailingSeparatorError(path, request)) return error;
   }
 
+  raiseDescriptorLimit();
   // All the memory the new handle needs is taken before the disk is touched, so that running
   // out of it changes nothing there.
   auto file = std::make_shared<OpenFile>();

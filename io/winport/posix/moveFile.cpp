@@ -193,13 +193,13 @@ DWORD sourceError(const handles::Guard& guard, const WinPath& from, const WinPat
   return ERROR_SUCCESS;
 }
 
-// Copying across file systems, when the flags allow it: a file only, and never over a
-// destination that a copy may not overwrite (hidden or system).
+// Copying across file systems, when the flags allow it: a file only (a directory does not
+// leave its volume), and never over a destination that a copy may not overwrite (hidden or
+// system).
 DWORD moveAcross(const WinPath& from, const WinPath& to, const struct stat& info, DWORD flags,
                  bool replacing) {
-  if (S_ISDIR(info.st_mode) || (flags & MOVEFILE_COPY_ALLOWED) == 0 || !S_ISREG(info.st_mode)) {
-    return ERROR_NOT_SAME_DEVICE;
-  }
+  if ((flags & MOVEFILE_COPY_ALLOWED) == 0) return ERROR_NOT_SAME_DEVICE;
+  if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
   if (replacing &&
       (storedAttributesAt(to.posix) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
     return ERROR_ACCESS_DENIED;

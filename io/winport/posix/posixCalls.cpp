@@ -1,6 +1,7 @@
 #include "posixCalls.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -198,6 +199,16 @@ int closedir(DIR* dir) {
 ssize_t readlink(const char* path, char* buffer, std::size_t size) {
   count();
   return ::readlink(path, buffer, size);
+}
+
+int getDescriptorLimit(struct rlimit* limit) {
+  count();
+  return ::getrlimit(RLIMIT_NOFILE, limit);
+}
+
+int setDescriptorLimit(const struct rlimit* limit) {
+  count();
+  return ::setrlimit(RLIMIT_NOFILE, limit);
 }
 
 pid_t getpid() {

@@ -6,6 +6,7 @@
 #define WINPORT_POSIX_POSIXCALLS_H
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -59,6 +60,9 @@ struct dirent* readdir(DIR* dir);
 int closedir(DIR* dir);
 ssize_t readlink(const char* path, char* buffer, std::size_t size);
 pid_t getpid();
+// getrlimit and setrlimit of RLIMIT_NOFILE.
+int getDescriptorLimit(struct rlimit* limit);
+int setDescriptorLimit(const struct rlimit* limit);
 // The current directory, or an empty string with errno set.
 std::string getcwd();
 // The canonical absolute form of an existing path, or an empty string with errno set.
