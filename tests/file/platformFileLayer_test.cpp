@@ -421,6 +421,44 @@ TEST_F(PlatformFileLayerTest, SizeQueryFailure) {
   EXPECT_EQ(getFileHandleSize(handle.get()), -1);
 }
 
+TEST_F(PlatformFileLayerTest, FlushDirectory) {
+  drive_.write("dir\\f.txt", "x");
+  drive_.mkdir("empty");
+  struct Case {
+    const char* name;
+    FilePath path;
+    bool flushed;
+  } cases[] = {
+      {"a folder", at("dir"), true},
+      {"an empty folder", at("empty"), true},
+      {"the drive's root", at(""), true},
+      {"missing", at("missing"), false},
+      {"below a missing folder", at("missing\\x"), false},
+      {"empty", FilePath(), false},
+      {"zero unit inside the value", withZeroUnit("dir", "x"), false},
+      {"overlong", overlong("dir"), false},
+  };
+  for (const Case& c : cases) {
+    const std::size_t handles = winport::testing::openHandleCount();
+    winport::testing::reset();
+    EXPECT_EQ(flushDirectory(c.path), c.flushed) << c.name;
+    EXPECT_EQ(callCount(Call::FlushFileBuffers), c.flushed ? 1u : 0u) << c.name;
+    EXPECT_EQ(winport::testing::openHandleCount(), handles) << c.name;
+  }
+  EXPECT_EQ(drive_.read("dir\\f.txt"), "x");
+}
+
+TEST_F(PlatformFileLayerTest, FlushDirectoryFailsWithTheCallThatFails) {
+  drive_.mkdir("dir");
+  for (const Call call : {Call::CreateFileW, Call::FlushFileBuffers}) {
+    const std::size_t handles = winport::testing::openHandleCount();
+    winport::testing::reset();
+    winport::testing::failNthCall(call, 1, winport::ERROR_IO_DEVICE);
+    EXPECT_FALSE(flushDirectory(at("dir"))) << static_cast<int>(call);
+    EXPECT_EQ(winport::testing::openHandleCount(), handles) << static_cast<int>(call);
+  }
+}
+
 TEST_F(PlatformFileLayerTest, QueryPathInfo) {
   drive_.write("f.txt", "x");
   drive_.mkdir("dir");

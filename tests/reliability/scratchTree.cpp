@@ -36,18 +36,28 @@ ScratchTree::~ScratchTree() {
   fs::remove_all(root_, ignored);
 }
 
+// Only what differs from the tree written before is touched: successive crash states share
+// most of their files, and each file operation is slow under an emulator.
 Tree ScratchTree::materialise(const Tree& tree) {
-  for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
+  for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
+    const auto wanted = tree.find(it->first);
+    if (wanted == tree.end() || (wanted->second == "<dir>") != (it->second == "<dir>")) {
+      fs::remove_all(root_ / fs::u8path(it->first));
+    }
+  }
   for (const auto& [path, contents] : tree) {
+    const auto before = written_.find(path);
+    if (before != written_.end() && before->second == contents) continue;
     const fs::path target = root_ / fs::u8path(path);
     if (contents == "<dir>") {
       fs::create_directories(target);
     } else {
       fs::create_directories(target.parent_path());
-      std::ofstream(target, std::ios::binary) << contents;
+      std::ofstream(target, std::ios::binary | std::ios::trunc) << contents;
     }
   }
-  return snapshot(root_).value_or(Tree{});
+  written_ = snapshot(root_).value_or(Tree{});
+  return written_;
 }
 
 }  // namespace vellum_test

@@ -24,6 +24,7 @@ class ScratchTree {
 
  private:
   std::filesystem::path root_;
+  Tree written_;  // what the folder holds
 };
 
 }  // namespace vellum_test

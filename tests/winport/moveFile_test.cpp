@@ -200,6 +200,56 @@ TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
   EXPECT_TRUE(move("dir", "dir2"));
 }
 
+// MOVEFILE_WRITE_THROUGH moves as the other flags say and then writes the folders whose entries
+// changed to the disk, the source's and the destination's, before the call returns.
+TEST_F(MoveFileTest, AWriteThroughMoveMovesAsWithoutAndThenWritesItsFoldersOut) {
+  struct Case {
+    std::string from, to;
+    DWORD flags;
+    DWORD error;             // 0: the move succeeds
+    std::string afterwards;  // what `to` holds then: a file's content, or "<dir>"
+  } cases[] = {
+      {"a.txt", "renamed.txt", 0, 0, "a"},
+      {"a.txt", "sub\\a.txt", MOVEFILE_COPY_ALLOWED, 0, "a"},
+      {"dir", "dir2", MOVEFILE_COPY_ALLOWED, 0, "<dir>"},
+      {"a.txt", "b.txt", MOVEFILE_REPLACE_EXISTING, 0, "a"},
+      {"a.txt", "b.txt", 0, ERROR_ALREADY_EXISTS, "b"},
+      {"missing", "x.txt", 0, ERROR_FILE_NOT_FOUND, ""},
+      {"a.txt", "x.txt", 0x10, ERROR_INVALID_PARAMETER, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string row = c.from + " -> " + c.to + " with flags " + std::to_string(c.flags);
+    for (const char* name : {"a.txt", "b.txt", "renamed.txt", "x.txt", "dir", "dir2", "sub"}) {
+      std::filesystem::remove_all(drive_.posix(name));
+    }
+    drive_.mkdir("sub");
+    drive_.write("a.txt", "a");
+    drive_.write("b.txt", "b");
+    drive_.write("dir\\f.txt", "f");
+    winport::testing::reset();
+    const BOOL moved = move(c.from, c.to, c.flags | MOVEFILE_WRITE_THROUGH);
+    const unsigned long systemCalls = winport::testing::systemCallCount();
+    EXPECT_EQ(moved != FALSE, c.error == 0) << row;
+    if (c.error != 0) {
+      EXPECT_EQ(GetLastError(), c.error) << row;
+    } else {
+      EXPECT_FALSE(drive_.exists(c.from)) << row;
+      // The same move again without the flag, for the count of system calls it needs.
+      ASSERT_TRUE(move(c.to, c.from, c.flags)) << row;
+      winport::testing::reset();
+      ASSERT_TRUE(move(c.from, c.to, c.flags)) << row;
+      EXPECT_GT(systemCalls, winport::testing::systemCallCount()) << row;
+    }
+    if (c.afterwards == "<dir>") {
+      EXPECT_TRUE(drive_.isDir(c.to)) << row;
+    } else if (!c.afterwards.empty()) {
+      EXPECT_EQ(drive_.read(c.to), c.afterwards) << row;
+    } else {
+      EXPECT_FALSE(drive_.exists(c.to)) << row;
+    }
+  }
+}
+
 TEST_F(MoveFileTest, ReadOnlyFilesMove) {
   drive_.write("ro.txt", "r");
   std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,

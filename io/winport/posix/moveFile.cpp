@@ -1,7 +1,7 @@
 // MoveFileExW: renames a file or directory. An existing destination stays unless
 // MOVEFILE_REPLACE_EXISTING is given, and then only a file that is neither read-only nor open
 // is replaced, in one step. Across file systems a file is copied and then removed; a directory
-// is not moved.
+// is not moved. With MOVEFILE_WRITE_THROUGH the call returns once the move is on the disk.
 #include <winport/fileapi.h>
 
 #include <fcntl.h>
@@ -27,7 +27,8 @@ namespace winport {
 namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
-constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
+constexpr DWORD kMoveFlags =
+    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
 
 // The recorded paths of the open handles that a move of `from` to `to` renames, each with its
 // new value; made before the move, so that keeping them current afterwards allocates nothing.
@@ -207,6 +208,38 @@ DWORD moveAcross(const WinPath& from, const WinPath& to, const struct stat& info
   return copyAcross(from, to, info, replacing);
 }
 
+// The directories whose entries a move changes, each once: made before the move, so that making
+// it durable afterwards allocates nothing.
+std::vector<std::string> parentsOf(const WinPath& from, const WinPath& to) {
+  std::vector<std::string> parents = {parentOf(to.posix)};
+  std::string source = parentOf(from.posix);
+  if (source != parents.front()) parents.push_back(std::move(source));
+  return parents;
+}
+
+// Writes the entries of each directory to the disk.
+DWORD flushDirectories(const std::vector<std::string>& directories) {
+  for (const std::string& directory : directories) {
+    Descriptor fd(sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!fd.valid() || sys::fsync(fd.get()) != 0) return win32ErrorFromErrno(errno);
+  }
+  return ERROR_SUCCESS;
+}
+
+// Renames, or copies across file systems, `from` to `to` (both checked already).
+DWORD relocate(Renames& renames, const WinPath& from, const WinPath& to, const struct stat& info,
+               DWORD flags, bool replacing) {
+  const bool directory = S_ISDIR(info.st_mode);
+  const int result = replacing ? renameOver(from.posix.c_str(), to.posix.c_str(), directory)
+                               : renameIfFree(from.posix.c_str(), to.posix.c_str(), directory);
+  if (result == 0) {
+    apply(renames);
+    return ERROR_SUCCESS;
+  }
+  if (errno != EXDEV) return renameError(to, errno);
+  return moveAcross(from, to, info, flags, replacing);
+}
+
 DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   if ((flags & ~kMoveFlags) != 0) return ERROR_INVALID_PARAMETER;
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
@@ -234,14 +267,11 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     if (DWORD error = replaceError(guard, to, target)) return error;
   }
   Renames renames = renamesOf(guard, from.posix, to.posix);
-  const int result = replacing ? renameOver(from.posix.c_str(), to.posix.c_str(), directory)
-                               : renameIfFree(from.posix.c_str(), to.posix.c_str(), directory);
-  if (result == 0) {
-    apply(renames);
-    return ERROR_SUCCESS;
-  }
-  if (errno != EXDEV) return renameError(to, errno);
-  return moveAcross(from, to, info, flags, replacing);
+  const std::vector<std::string> parents =
+      (flags & MOVEFILE_WRITE_THROUGH) != 0 ? parentsOf(from, to) : std::vector<std::string>();
+  if (DWORD error = relocate(renames, from, to, info, flags, replacing)) return error;
+  // The move is made; a failure to write it to the disk is still reported.
+  return flushDirectories(parents);
 }
 
 }  // namespace
