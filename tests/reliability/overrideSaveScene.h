@@ -35,6 +35,8 @@ class OverrideSaveScene {
   Outcome outcome() const;
   // No folder under the working name.
   bool writtenGone() const;
+  // The final name holds the old folder whole (nothing, in a scene without one).
+  bool oldFolderKept() const;
   // A set-aside copy of the old folder is still there.
   bool setAsideLeft() const;
   // The main file is there with the written contents.
@@ -50,6 +52,9 @@ class OverrideSaveScene {
 };
 
 const char* outcomeName(OverrideSaveScene::Outcome outcome);
+
+// A name under which a commit sets the old folder report.files aside: report.~1, report.~2, ...
+bool isSetAsideName(const std::string& name);
 
 // The three ways a package's save can end, each with or without an old folder to replace.
 struct SaveEnding {

@@ -158,8 +158,11 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
           if (done && scene.setAsideLeft()) {
             EXPECT_EQ(fault.call, Call::SHFileOperationW) << c.name << ", " << describe(fault);
           }
-        } else if (done) {
-          EXPECT_TRUE(scene.writtenGone()) << c.name << ", " << describe(fault);
+        } else {
+          EXPECT_TRUE(scene.oldFolderKept()) << c.name << ", " << describe(fault);
+          if (done) {
+            EXPECT_TRUE(scene.writtenGone()) << c.name << ", " << describe(fault);
+          }
         }
         if (done) {
           EXPECT_EQ(scene.pack().size(), 0u) << c.name << ", " << describe(fault);
