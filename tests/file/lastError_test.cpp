@@ -149,6 +149,12 @@ TEST_F(LastErrorTest, InputRefusedBeforeTheSystemLeavesTheLastErrorAsItWas) {
          return !File(withZeroUnit("a", "b.txt"), kCreate, nullptr, nullptr).isValid();
        },
        kBefore},
+      {"open without a disposition",
+       [&] {
+         arm();
+         return !File(at("file.txt"), kPlatformFileRead, nullptr, nullptr).isValid();
+       },
+       kBefore},
       {"open of an overlong value",
        [&] {
          arm();
