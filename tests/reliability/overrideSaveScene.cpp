@@ -21,9 +21,12 @@ bool isSetAsideName(const std::string& name) {
 }
 
 OverrideSaveScene::OverrideSaveScene(const TempDrive& drive, const std::string& folder,
-                                     bool withOldFolder)
+                                     bool withOldFolder, bool firstNameTaken)
     : drive_(drive), folder_(folder), withOldFolder_(withOldFolder) {
   drive_.mkdir(folder_);
+  if (firstNameTaken) {
+    std::filesystem::create_symlink(drive_.posix(rel("nowhere")), drive_.posix(rel("report.~1")));
+  }
   if (withOldFolder_) {
     for (const auto& [name, contents] : kOldFolder)
       drive_.write(rel("report.files/" + name), contents);
