@@ -60,10 +60,5 @@ OpenFilePtr find(HANDLE handle) {
   return it == t.entries.end() ? nullptr : it->second;
 }
 
-std::size_t openCount() {
-  Guard guard;
-  return table().entries.size();
-}
-
 }  // namespace handles
 }  // namespace winport

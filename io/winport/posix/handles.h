@@ -69,8 +69,6 @@ const Entries& entries(const Guard&);
 // descriptor open) as long as the pointer is held, even if the handle is closed meanwhile.
 OpenFilePtr find(HANDLE handle);
 
-std::size_t openCount();
-
 }  // namespace handles
 }  // namespace winport
 

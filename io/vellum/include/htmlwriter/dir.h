@@ -6,6 +6,13 @@
 // A value holding a zero unit before its end, or longer than any path the system takes (32767
 // units), names no directory: creating it, moving to it and testing it fail without touching
 // anything.
+//
+// The last error: after a false moveDir, GetLastError gives the system's cause (the move's, or
+// the existence query's when the directory is gone), except for an empty or unusable
+// destination, which leaves it as it was. createDir, deleteDir and the relative removals give
+// no dependable cause: creation also fails on a file in the way, which a query finds rather
+// than the system refusing, and removals may end in the shell's delete, which reports through
+// its result.
 #ifndef HTMLWRITER_DIR_H
 #define HTMLWRITER_DIR_H
 
@@ -39,6 +46,10 @@ class VELLUM_API Dir {
   // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
   // std::bad_alloc, when no memory is left, comes before the move.
   bool moveDir(const FilePath& dest);
+  // The same; *error, when given, receives kPlatformFileOk or why the move failed:
+  // kPlatformFileExists when something, even an entry the existence tests cannot see, already
+  // bears `dest`, kPlatformFileNotFound when this directory does not exist.
+  bool moveDir(const FilePath& dest, PlatformFileError* error);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
   // failed; null for an absolute `rel`, with no out-parameter written. Exhausted memory raises
@@ -55,6 +66,12 @@ class VELLUM_API Dir {
 
   // A directory exists at the path now.
   bool isValid() const;
+  // True when this directory and `other` are known to be two: the system shows each with an
+  // identity of its own (volume serial number and file index), or nothing can bear `other`.
+  // False when they are one directory under two spellings (either separator, "." components,
+  // doubled separators, letter case, a short name...), and when the system cannot tell (this
+  // directory or `other` cannot be opened or asked). Leaves both as they were: nothing stays open.
+  bool isDistinctFrom(const FilePath& other) const;
   FilePath path() const;
   // A directory exists at `path`.
   static bool IsExist(const FilePath& path);
