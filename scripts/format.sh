@@ -29,10 +29,11 @@ fi
 status=0
 report=$(printf '%s\n' "${files[@]}" |
   xargs -P "$(nproc)" -n 16 "$clang_format" --dry-run -Werror 2>&1) || status=$?
-mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
-  <<<"$report" | sort -u)
+pattern='s/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p'
+mapfile -t unformatted < <(sed -n "$pattern" <<<"$report" | sort -u)
 if ((${#unformatted[@]})); then
-  echo "format: ${#unformatted[@]} of ${#files[@]} files are not formatted (scripts/format.sh fixes them):" >&2
+  echo "format: ${#unformatted[@]} of ${#files[@]} files are not formatted" \
+    "(scripts/format.sh fixes them):" >&2
   printf '  %s\n' "${unformatted[@]}" >&2
   exit 1
 fi

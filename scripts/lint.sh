@@ -7,9 +7,11 @@
 #   scripts/lint.sh [WINDOWS_BUILD_DIR]
 #
 # With a Windows build tree (a configured one, with its compile_commands.json; also taken from
-# VELLUM_LINT_WINDOWS_BUILD), clang-tidy checks the sources once more as they build for Windows,
-# where winport maps to the SDK. VELLUM_LINT_JOBS sets how many checks run at once (default: one
-# per processor). Needs clang-tidy and cppcheck (scripts/bootstrap.sh clang-tidy cppcheck).
+# VELLUM_LINT_WINDOWS_BUILD), clang-tidy checks io/ and examples/ once more as they build for
+# Windows, where winport maps to the SDK; the tests, benchmarks and fuzz targets are checked as
+# they build here. VELLUM_LINT_JOBS sets how many checks run at once (default: one per
+# processor). Needs clang, clang-tidy and cppcheck (scripts/bootstrap.sh clang clang-tidy
+# cppcheck).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,19 +19,19 @@ root=$PWD
 build=build/lint
 windows_build=${1:-${VELLUM_LINT_WINDOWS_BUILD:-}}
 jobs=${VELLUM_LINT_JOBS:-$(nproc)}
-first_party="^$root/(io|examples|bench|fuzz|tests)/"
 
-# The first-party sources that build tree $1 compiles, largest first, so that the long checks
-# start early.
+# The sources under folders $2 (a regular expression) that build tree $1 compiles, largest
+# first, so that the long checks start early.
 sources_of() {
   grep -o '"file": "[^"]*"' "$1/compile_commands.json" | sed 's/^"file": "\(.*\)"$/\1/' |
-    grep -E "$first_party" | sort -u | xargs -r ls -S
+    grep -E "^$root/($2)/" | sort -u | xargs -r ls -S
 }
 
-# clang-tidy over the sources of build tree $1, called $2 in the messages.
+# clang-tidy over the sources under folders $3 that build tree $1 compiles, called $2 in the
+# messages.
 tidy() {
-  local tree=$1 name=$2 log=$build/clang-tidy-$2.log status=0
-  mapfile -t sources < <(sources_of "$tree")
+  local tree=$1 name=$2 folders=$3 log=$build/clang-tidy-$2.log status=0
+  mapfile -t sources < <(sources_of "$tree" "$folders")
   if ((${#sources[@]} == 0)); then
     echo "lint: $tree compiles no sources of $root" >&2
     exit 2
@@ -55,7 +57,9 @@ clang_commands() {
   compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$tree/compile_commands.json" | head -n 1)
   triple=$(basename "$compiler" | sed -E 's/-g\+\+[^/]*$//')
   cxx="clang++ --target=$triple"
-  while read -r dir; do cxx+=" -isystem $dir"; done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
+  while read -r dir; do
+    cxx+=" -isystem $dir"
+  done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
     sed -n 's|^ \(/.*/include/c++.*\)$|\1|p')
   mkdir -p "$out"
   sed -e "s|\"command\": \"$compiler |\"command\": \"$cxx |" -e 's/ -fno-keep-inline-dllexport / /g' \
@@ -67,14 +71,14 @@ CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUM_BU
 # The benchmarks include a table that the build generates.
 cmake --build "$build" --target bench/perfectNameHash.inc >/dev/null
 
-tidy "$build" posix
+tidy "$build" posix 'io|examples|bench|fuzz|tests'
 if [ -n "$windows_build" ]; then
   if [ ! -f "$windows_build/compile_commands.json" ]; then
     echo "lint: $windows_build is not a configured build tree (no compile_commands.json)" >&2
     exit 2
   fi
   clang_commands "$windows_build" "$build/windows"
-  tidy "$build/windows" windows
+  tidy "$build/windows" windows 'io|examples'
 fi
 
 echo "lint: cppcheck"

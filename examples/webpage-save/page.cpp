@@ -18,9 +18,9 @@ std::string utcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
 #if defined(_WIN32)
-  gmtime_s(&parts, &now);
+  if (gmtime_s(&parts, &now) != 0) return {};
 #else
-  gmtime_r(&now, &parts);
+  if (gmtime_r(&now, &parts) == nullptr) return {};
 #endif
   char text[32];
   // strftime leaves the buffer undefined when the text does not fit.

@@ -241,9 +241,9 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
   drive_.write("f.txt", "data");
   Handle file = open("f.txt", kRW, kShareAll, OPEN_EXISTING);
   ASSERT_TRUE(file.valid());
-  HANDLE h = file.get();
-  HANDLE doomed = winport::CreateFileW(path("doomed.txt").c_str(), kRW, kShareAll, nullptr,
-                                       CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE h = file.get();
+  const HANDLE doomed = winport::CreateFileW(path("doomed.txt").c_str(), kRW, kShareAll, nullptr,
+                                             CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(doomed, INVALID_HANDLE_VALUE);
   char buffer[4];
   DWORD done = 0;

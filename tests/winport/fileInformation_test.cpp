@@ -263,7 +263,7 @@ TEST_F(FileInformationTest, AMovedFileKeepsItsIdentity) {
 TEST_F(FileInformationTest, OnlyOpenHandlesAreDescribed) {
   drive_.write("f.txt", "x");
   Handle h = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
-  HANDLE closed = h.get();
+  const HANDLE closed = h.get();
   h.close();
   BY_HANDLE_FILE_INFORMATION info{};
   for (HANDLE handle : {HANDLE{nullptr}, INVALID_HANDLE_VALUE, closed}) {
