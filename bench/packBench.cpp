@@ -262,42 +262,59 @@ bool countPosixSave(const PackageSite& site, SaveCalls* calls) {
   return true;
 }
 
-bool printSaveCalls(std::ostream& out, std::shared_ptr<BenchDrive> drive) {
+// The calls of one save at each N in kPartCounts, ours and the plain program's.
+struct SaveCallCounts {
+  bool counted = false;  // every count was made
+  std::vector<SaveCalls> ours;
+  std::vector<SaveCalls> peer;
+};
+
+// Counts the calls of a save at each N; false when a save failed.
+bool countSaveCalls(const std::shared_ptr<BenchDrive>& drive, SaveCallCounts* counts) {
+  *counts = SaveCallCounts{};
+  for (long parts : kPartCounts) {
+    const PackageSite site(drive, "save-calls", parts);
+    SaveCalls ours;
+    SaveCalls peer;
+    if (!countOurSave(site, &ours) || !countPosixSave(site, &peer)) return false;
+    counts->ours.push_back(ours);
+    counts->peer.push_back(peer);
+  }
+  counts->counted = true;
+  return true;
+}
+
+bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
+  if (!counts.counted) {
+    out << "  counting failed\n";
+    return false;
+  }
   char line[160];
   std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
                 "close", "remove", "move");
   out << line
       << "  (write, close and remove per part; move for the whole call; winport counts each\n"
       << "  readdir of a listing as a call, where the system reads it in a few getdents64 calls)\n";
-  bool met = true;
   std::vector<unsigned long> moves;
   std::vector<double> partCalls;  // writing and closing, at each N
-  for (long parts : kPartCounts) {
-    const PackageSite site(drive, "save-calls", parts);
-    SaveCalls ours;
-    SaveCalls peer;
-    const bool counted = countOurSave(site, &ours) && countPosixSave(site, &peer);
-    if (!counted) {
-      out << "  N=" << parts << ": counting failed\n";
-      met = false;
-      continue;
-    }
+  for (std::size_t i = 0; i < kPartCounts.size(); ++i) {
+    const SaveCalls& ours = counts.ours[i];
     partCalls.push_back(static_cast<double>(ours.writing + ours.closing));
     moves.push_back(ours.moving);
-    const double n = static_cast<double>(parts);
+    const double n = static_cast<double>(kPartCounts[i]);
     for (const auto& [who, calls] :
-         {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", peer}}) {
-      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who, parts,
+         {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", counts.peer[i]}}) {
+      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who, kPartCounts[i],
                     calls.writing / n, calls.closing / n, calls.removing / n, calls.moving);
       out << line;
     }
   }
-  if (!met) return false;
   // What one more part costs, apart from the package's own main file and folder.
   const double added = (partCalls.back() - partCalls.front()) /
                        static_cast<double>(kPartCounts.back() - kPartCounts.front());
-  met = added <= kFloorPerPart + 2 &&
-        std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end();
+  const bool met =
+      added <= kFloorPerPart + 2 &&
+      std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end();
   std::snprintf(line, sizeof line, "%.2f", added);
   out << "  each part added costs ours " << line << " calls to write and close\n"
       << "  goal: within 2 of the floor of 3 (open, write, close), and the move the same count\n"
@@ -335,8 +352,17 @@ void registerPackBenchmarks() {
                    "pack/abandon/remove_all/" + n, Goal{1.15, 0, -1}});
   }
   addGrowth({"save per part", "pack/save/ours", kPartCounts, 1.5});
-  addNote({"System calls of a save over an existing folder",
-           [drive](std::ostream& out) { return printSaveCalls(out, drive); }});
+
+  // Counted once, not timed; a failed count shows in the note.
+  const auto counts = std::make_shared<SaveCallCounts>();
+  benchmark::RegisterBenchmark("pack/systemCalls",
+                               [drive, counts](benchmark::State& state) {
+                                 for (auto _ : state) countSaveCalls(drive, counts.get());
+                               })
+      ->Iterations(1)
+      ->Repetitions(1);
+  addNote({"System calls of a save over an existing folder", "pack/systemCalls",
+           [counts](std::ostream& out) { return printSaveCalls(out, *counts); }});
 }
 
 }  // namespace vellum_bench

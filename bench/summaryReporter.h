@@ -30,6 +30,7 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
   // The median time per call and the allocations of `name`, or null when it did not run.
   const Measured* find(const std::string& name) const;
   static double median(std::vector<double> values);
+  static std::string ratioSpread(const Measured& ours, const Measured& peer);
 
   bool printComparisons(std::ostream& out) const;
   bool printGrowths(std::ostream& out) const;
