@@ -17,6 +17,7 @@
 #include <htmlwriter/htmlPack.h>
 #include <winport/fileapi.h>
 
+#include "arguments.h"
 #include "markup.h"
 #include "page.h"
 #include "pageLocation.h"
@@ -29,18 +30,29 @@ using vellum::FilePath;
 using vellum::HtmlPack;
 using vellum::HtmlPart;
 
-constexpr char kUsage[] = "usage: webpage-save PATH.htm [--abandon]\n";
-constexpr char kTitle[] = "Quarterly report";
+constexpr char kUsage[] =
+    "usage: webpage-save PATH.htm [--abandon]\n"
+    "\n"
+    "Saves a small document as a Web page: PATH.htm and its companion folder PATH.files.\n"
+    "Over an existing page the save is written under a working name, then committed.\n"
+    "\n"
+    "  --abandon   end a save over an existing page by deleting the working copy\n"
+    "  --help      print this text\n";
+// The page's texts, in UTF-8 as its charset says.
+constexpr char kTitle[] = u8"Quarterly report: Caf\u00e9 M\u00fcller";
+constexpr char kAuthor[] = u8"Zo\u00eb \u00c5ngstr\u00f6m";
 
 struct Options {
   std::string page;
   bool abandon = false;
+  bool help = false;
 };
 
-bool parseOptions(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--abandon") {
+bool parseOptions(const std::vector<std::string>& args, Options* options) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else if (arg == "--abandon") {
       options->abandon = true;
     } else if (options->page.empty() && !arg.empty() && arg[0] != '-') {
       options->page = arg;
@@ -48,7 +60,7 @@ bool parseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  return !options->page.empty();
+  return options->help || !options->page.empty();
 }
 
 std::string utf8(const vcore::vx_wstring& s) { return vcore::to_utf8(s); }
@@ -114,12 +126,18 @@ bool writePage(HtmlPack& pack, std::string* error) {
     return false;
   }
   const webpage_save::PageLinks links{kTitle,
+                                      kAuthor,
                                       utf8(pack.getPackDir().value()),
                                       utf8(picture->path()),
                                       utf8(list->path()),
                                       chart.width,
                                       chart.height};
-  if (!writePart(picture, webpage_save::encodePng(chart)) ||
+  const std::string png = webpage_save::encodePng(chart);
+  if (png.empty()) {
+    *error = "cannot compress the picture";
+    return false;
+  }
+  if (!writePart(picture, png) ||
       !writePart(list, page.fileList(utf8(mainKeyOf(pack)), supportingKeys(pack))) ||
       !writePart(pack.mainPart(), page.mainHtml(links))) {
     *error = "cannot write the package's files";
@@ -230,9 +248,13 @@ int saveOver(const Options& options, const FilePath& page) {
 // Saves the page that the command line names; the exit code.
 int run(int argc, char** argv) {
   Options options;
-  if (!parseOptions(argc, argv, &options)) {
+  if (!parseOptions(webpage_save::utf8Arguments(argc, argv), &options)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   vcore::vx_wstring location;
   std::string error;

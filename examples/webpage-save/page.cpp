@@ -12,9 +12,6 @@ namespace {
 
 constexpr char16_t kHtml[] = u"http://www.w3.org/TR/REC-html40";
 constexpr char16_t kOffice[] = u"urn:schemas-microsoft-com:office:office";
-constexpr char16_t kExcel[] = u"urn:schemas-microsoft-com:office:excel";
-constexpr char16_t kVml[] = u"urn:schemas-microsoft-com:vml";
-constexpr char16_t kDataType[] = u"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882";
 constexpr char16_t kNone[] = u"";
 
 std::string utcNow() {
@@ -30,6 +27,17 @@ std::string utcNow() {
   return text;
 }
 
+// The dialect ends its lines with CR LF.
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool Page::load(std::string* missing) {
@@ -42,6 +50,7 @@ bool Page::load(std::string* missing) {
       {&Names::html, kHtml, u"html"},
       {&Names::head, kHtml, u"head"},
       {&Names::meta, kHtml, u"meta"},
+      {&Names::name, kHtml, u"name"},
       {&Names::httpEquiv, kHtml, u"http-equiv"},
       {&Names::content, kHtml, u"content"},
       {&Names::title, kHtml, u"title"},
@@ -64,7 +73,6 @@ bool Page::load(std::string* missing) {
       {&Names::fontSize, kHtml, u"font-size"},
       {&Names::margin, kHtml, u"margin"},
       {&Names::color, kHtml, u"color"},
-      {&Names::display, kHtml, u"display"},
       {&Names::styleName, kHtml, u"mso-style-name"},
       {&Names::xml, kNone, u"xml"},
       {&Names::hRef, kNone, u"HRef"},
@@ -73,9 +81,6 @@ bool Page::load(std::string* missing) {
       {&Names::created, kOffice, u"Created"},
       {&Names::mainFile, kOffice, u"MainFile"},
       {&Names::file, kOffice, u"File"},
-      {&Names::vmlShape, kVml, u"shape"},
-      {&Names::excelWorkbook, kExcel, u"ExcelWorkbook"},
-      {&Names::dataType, kDataType, u"dt"},
   };
   for (const Entry& e : kEntries) {
     n_.*e.field = Registry::id(e.nsUri, e.localName);
@@ -102,12 +107,13 @@ std::string Page::rule(
 std::string Page::mainHtml(const PageLinks& links) const {
   const std::string picture = links.folder + '/' + links.picture;
   Markup m;
-  m.openDeclaring(n_.html,
-                  {n_.vmlShape, n_.documentProperties, n_.excelWorkbook, n_.dataType, n_.html});
+  m.openDeclaring(n_.html, {n_.documentProperties, n_.html});
   m.raw("\n\n");
   m.open(n_.head);
   m.raw("\n");
   m.open(n_.meta, {{n_.httpEquiv, "Content-Type"}, {n_.content, "text/html; charset=utf-8"}});
+  m.raw("\n");
+  m.open(n_.meta, {{n_.name, "Generator"}, {n_.content, "webpage-save"}});
   m.raw("\n");
   m.element(n_.title, {}, links.title);
   m.raw("\n");
@@ -119,22 +125,24 @@ std::string Page::mainHtml(const PageLinks& links) const {
   m.raw(rule(Markup::localName(n_.h1),
              {{n_.styleName, "\"Heading 1\""}, {n_.fontSize, "20pt"}, {n_.color, "#1F3864"}}));
   m.raw(rule(Markup::localName(n_.p) + ".Caption", {{n_.fontSize, "9pt"}, {n_.color, "#595959"}}));
-  m.raw(rule(Markup::localName(n_.xml), {{n_.display, "none"}}));
   m.raw("-->\n");
   m.close(n_.style);
   m.raw("\n");
+  // Only the dialect's own readers see the document properties; a browser takes the block for
+  // a comment.
+  m.raw("<!--[if gte mso 9]>");
   m.open(n_.xml);
   m.raw("\n ");
   m.open(n_.documentProperties);
   m.raw("\n  ");
-  m.element(n_.author, {}, "webpage-save");
+  m.element(n_.author, {}, links.author);
   m.raw("\n  ");
   m.element(n_.created, {}, utcNow());
   m.raw("\n ");
   m.close(n_.documentProperties);
   m.raw("\n");
   m.close(n_.xml);
-  m.raw("\n");
+  m.raw("<![endif]-->\n");
   m.close(n_.head);
   m.raw("\n\n");
   m.open(n_.body, {{n_.lang, "EN-US"}});
@@ -163,7 +171,7 @@ std::string Page::mainHtml(const PageLinks& links) const {
   m.raw("\n\n");
   m.close(n_.html);
   m.raw("\n");
-  return m.str();
+  return withCrLf(m.str());
 }
 
 std::string Page::fileList(const std::string& mainKey,
@@ -179,7 +187,7 @@ std::string Page::fileList(const std::string& mainKey,
   m.raw("\n");
   m.close(n_.xml);
   m.raw("\n");
-  return m.str();
+  return withCrLf(m.str());
 }
 
 }  // namespace webpage_save

@@ -10,9 +10,10 @@
 
 namespace webpage_save {
 
-// What the main file links to, as the package names it.
+// What the main file shows (in UTF-8) and links to, as the package names it.
 struct PageLinks {
   std::string title;
+  std::string author;
   std::string folder;    // the companion folder's final name (report.files)
   std::string picture;   // the picture's key in the package
   std::string fileList;  // the file list's key in the package
@@ -26,18 +27,18 @@ class Page {
   // registry (loaded beforehand) lacks one.
   bool load(std::string* missing);
 
-  // The main HTML file.
+  // The main HTML file, with CR LF line ends.
   std::string mainHtml(const PageLinks& links) const;
-  // The file list: the main file under `mainKey`, then every part under its key.
+  // The file list, with CR LF line ends: the main file under `mainKey`, then every part under
+  // its key.
   std::string fileList(const std::string& mainKey, const std::vector<std::string>& partKeys) const;
 
  private:
   struct Names {
-    unsigned int html, head, meta, httpEquiv, content, title, link, rel, href, style, body, lang,
-        div, cls, h1, p, img, src, width, height, alt;
-    unsigned int fontFamily, fontSize, margin, color, display, styleName;
+    unsigned int html, head, meta, name, httpEquiv, content, title, link, rel, href, style, body,
+        lang, div, cls, h1, p, img, src, width, height, alt;
+    unsigned int fontFamily, fontSize, margin, color, styleName;
     unsigned int xml, hRef, documentProperties, author, created, mainFile, file;
-    unsigned int vmlShape, excelWorkbook, dataType;
   };
 
   // A style sheet rule: `selector {property:value; ...}`.

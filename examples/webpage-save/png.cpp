@@ -3,35 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include <zlib.h>
+
 namespace webpage_save {
 
 namespace {
 
-std::uint32_t crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-std::uint32_t adler32(const std::string& bytes) {
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char byte : bytes) {
-    a = (a + byte) % 65521u;
-    b = (b + a) % 65521u;
-  }
-  return (b << 16) | a;
-}
-
 void putBigEndian(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
-}
-
-void putLittleEndian16(std::string& out, std::uint32_t value) {
-  out += static_cast<char>(value);
-  out += static_cast<char>(value >> 8);
 }
 
 // A chunk: length, type, data, and the CRC-32 of type and data.
@@ -39,23 +18,21 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
   putBigEndian(out, static_cast<std::uint32_t>(data.size()));
   const std::string typed = type + data;
   out += typed;
-  putBigEndian(out, crc32(typed));
+  putBigEndian(out,
+               static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                static_cast<uInt>(typed.size()))));
 }
 
-// A zlib stream of `raw` made of stored deflate blocks of at most 65535 bytes each.
-std::string zlibStored(const std::string& raw) {
-  std::string out = "\x78\x01";
-  std::size_t offset = 0;
-  do {
-    const std::size_t length = std::min<std::size_t>(raw.size() - offset, 65535);
-    const bool last = offset + length == raw.size();
-    out += static_cast<char>(last ? 1 : 0);
-    putLittleEndian16(out, static_cast<std::uint32_t>(length));
-    putLittleEndian16(out, static_cast<std::uint32_t>(~length & 0xFFFF));
-    out.append(raw, offset, length);
-    offset += length;
-  } while (offset < raw.size());
-  putBigEndian(out, adler32(raw));
+// `raw` as a zlib stream at the best compression; empty when zlib runs out of memory.
+std::string zlibCompressed(const std::string& raw) {
+  uLongf length = compressBound(static_cast<uLong>(raw.size()));
+  std::string out(length, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    return std::string();
+  }
+  out.resize(length);
   return out;
 }
 
@@ -75,9 +52,11 @@ std::string encodePng(const Picture& picture) {
     scanlines.append(reinterpret_cast<const char*>(picture.rgb.data()) + row * stride, stride);
   }
 
+  const std::string data = zlibCompressed(scanlines);
+  if (data.empty()) return std::string();
   std::string png = "\x89PNG\r\n\x1a\n";
   putChunk(png, "IHDR", header);
-  putChunk(png, "IDAT", zlibStored(scanlines));
+  putChunk(png, "IDAT", data);
   putChunk(png, "IEND", std::string());
   return png;
 }

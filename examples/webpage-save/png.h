@@ -15,8 +15,8 @@ struct Picture {
   std::vector<std::uint8_t> rgb;
 };
 
-// The bytes of a PNG file of `picture`; the image data is deflate-coded in stored (uncompressed)
-// blocks.
+// The bytes of a PNG file of `picture`, its image data compressed with zlib; empty when zlib
+// runs out of memory.
 std::string encodePng(const Picture& picture);
 
 // A bar chart of `values` (0 to 100) on a white ground, `width` by `height` pixels.

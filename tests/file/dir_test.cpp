@@ -16,6 +16,8 @@
 namespace vellum {
 namespace {
 
+using namespace winport;  // the SDK's constants are macros on Windows
+
 using winport::testing::Call;
 using winport::testing::callCount;
 using winport::testing::failNthCall;
@@ -147,7 +149,7 @@ TEST_F(DirTest, ConstructorsCreate) {
 
 TEST_F(DirTest, CreationOrderAndPartialFailure) {
   // The second directory made, T:\a\b, fails: T:\a stays, and the call made something.
-  failNthCall(Call::CreateDirectoryW, 2, winport::ERROR_ACCESS_DENIED);
+  failNthCall(Call::CreateDirectoryW, 2, ERROR_ACCESS_DENIED);
   bool created = false;
   Dir dir;
   EXPECT_FALSE(dir.createDir(at("a\\b\\c"), &created));
@@ -165,16 +167,16 @@ TEST_F(DirTest, SomethingAppearedMeanwhile) {
     winport::DWORD error;  // CreateDirectoryW's failure
     bool result;
   } cases[] = {
-      {"a directory appeared", true, false, winport::ERROR_ALREADY_EXISTS, true},
-      {"a file appeared", false, true, winport::ERROR_ALREADY_EXISTS, false},
-      {"nothing is there after all", false, false, winport::ERROR_ALREADY_EXISTS, false},
-      {"another failure", false, false, winport::ERROR_ACCESS_DENIED, false},
+      {"a directory appeared", true, false, ERROR_ALREADY_EXISTS, true},
+      {"a file appeared", false, true, ERROR_ALREADY_EXISTS, false},
+      {"nothing is there after all", false, false, ERROR_ALREADY_EXISTS, false},
+      {"another failure", false, false, ERROR_ACCESS_DENIED, false},
   };
   for (const Case& c : cases) {
     if (c.makeDir) drive_.mkdir("a");
     if (c.makeFile) drive_.write("a", "x");
     // The first look sees nothing, the creation fails: as if another party were quicker.
-    failNthCall(Call::GetFileAttributesW, 1, winport::ERROR_FILE_NOT_FOUND);
+    failNthCall(Call::GetFileAttributesW, 1, ERROR_FILE_NOT_FOUND);
     failNthCall(Call::CreateDirectoryW, 1, c.error);
     bool created = true;
     Dir dir;

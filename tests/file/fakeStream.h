@@ -10,12 +10,15 @@
 
 namespace vellum_test {
 
+// The SDK's constants are macros on Windows: the tests name them unqualified.
+using namespace winport;
+
 class FakeStream final : public IStream {
  public:
   // Writes take at most `accept` bytes each; the `failingWrite`-th Write (from 1; 0 for none)
   // takes nothing and answers `failure`.
   explicit FakeStream(winport::ULONG accept = ~winport::ULONG{0}, unsigned failingWrite = 0,
-                      winport::HRESULT failure = winport::S_OK)
+                      winport::HRESULT failure = S_OK)
       : accept_(accept), failingWrite_(failingWrite), failure_(failure) {}
 
   // The byte counts offered to Write, in order.
@@ -26,7 +29,7 @@ class FakeStream final : public IStream {
 
   winport::HRESULT STDMETHODCALLTYPE QueryInterface(const winport::IID&, void** ppv) override {
     *ppv = nullptr;
-    return winport::E_NOINTERFACE;
+    return E_NOINTERFACE;
   }
   winport::ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   winport::ULONG STDMETHODCALLTYPE Release() override {
@@ -34,7 +37,7 @@ class FakeStream final : public IStream {
     return references_;
   }
   winport::HRESULT STDMETHODCALLTYPE Read(void*, winport::ULONG, winport::ULONG*) override {
-    return winport::E_NOTIMPL;
+    return E_NOTIMPL;
   }
   winport::HRESULT STDMETHODCALLTYPE Write(const void*, winport::ULONG cb,
                                            winport::ULONG* pcbWritten) override {
@@ -42,34 +45,32 @@ class FakeStream final : public IStream {
     const bool fails = writes_.size() == failingWrite_;
     const winport::ULONG taken = fails ? 0 : (cb < accept_ ? cb : accept_);
     if (pcbWritten != nullptr) *pcbWritten = taken;
-    return fails ? failure_ : winport::S_OK;
+    return fails ? failure_ : S_OK;
   }
   winport::HRESULT STDMETHODCALLTYPE Seek(winport::LARGE_INTEGER, winport::DWORD,
                                           winport::ULARGE_INTEGER*) override {
-    return winport::E_NOTIMPL;
+    return E_NOTIMPL;
   }
-  winport::HRESULT STDMETHODCALLTYPE SetSize(winport::ULARGE_INTEGER) override {
-    return winport::E_NOTIMPL;
-  }
+  winport::HRESULT STDMETHODCALLTYPE SetSize(winport::ULARGE_INTEGER) override { return E_NOTIMPL; }
   winport::HRESULT STDMETHODCALLTYPE CopyTo(IStream*, winport::ULARGE_INTEGER,
                                             winport::ULARGE_INTEGER*,
                                             winport::ULARGE_INTEGER*) override {
-    return winport::E_NOTIMPL;
+    return E_NOTIMPL;
   }
-  winport::HRESULT STDMETHODCALLTYPE Commit(winport::DWORD) override { return winport::E_NOTIMPL; }
-  winport::HRESULT STDMETHODCALLTYPE Revert() override { return winport::E_NOTIMPL; }
+  winport::HRESULT STDMETHODCALLTYPE Commit(winport::DWORD) override { return E_NOTIMPL; }
+  winport::HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
   winport::HRESULT STDMETHODCALLTYPE LockRegion(winport::ULARGE_INTEGER, winport::ULARGE_INTEGER,
                                                 winport::DWORD) override {
-    return winport::E_NOTIMPL;
+    return E_NOTIMPL;
   }
   winport::HRESULT STDMETHODCALLTYPE UnlockRegion(winport::ULARGE_INTEGER, winport::ULARGE_INTEGER,
                                                   winport::DWORD) override {
-    return winport::E_NOTIMPL;
+    return E_NOTIMPL;
   }
   winport::HRESULT STDMETHODCALLTYPE Stat(winport::STATSTG*, winport::DWORD) override {
-    return winport::E_NOTIMPL;
+    return E_NOTIMPL;
   }
-  winport::HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return winport::E_NOTIMPL; }
+  winport::HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
   winport::ULONG accept_;

@@ -38,15 +38,17 @@ class FileFixture : public DriveTest {
   }
   // The handle's file position, or -1.
   static long long positionOf(void* handle) {
+    using namespace winport;
     winport::LARGE_INTEGER none = {};
     winport::LARGE_INTEGER position = {};
-    if (!winport::SetFilePointerEx(handle, none, &position, winport::FILE_CURRENT)) return -1;
+    if (!winport::SetFilePointerEx(handle, none, &position, FILE_CURRENT)) return -1;
     return position.QuadPart;
   }
   static bool seekTo(void* handle, long long position) {
+    using namespace winport;
     winport::LARGE_INTEGER target = {};
     target.QuadPart = position;
-    return winport::SetFilePointerEx(handle, target, nullptr, winport::FILE_BEGIN) != 0;
+    return winport::SetFilePointerEx(handle, target, nullptr, FILE_BEGIN) != 0;
   }
 };
 

@@ -18,6 +18,8 @@
 namespace vellum {
 namespace {
 
+using namespace winport;  // the SDK's constants are macros on Windows
+
 using winport::testing::Call;
 using winport::testing::callCount;
 
@@ -78,21 +80,21 @@ TEST_F(FileStreamTest, QueryInterface) {
     const winport::IID* iid;
     winport::HRESULT hr;
   } cases[] = {
-      {"IStream", &winport::IID_IStream, winport::S_OK},
-      {"IUnknown", &winport::IID_IUnknown, winport::S_OK},
-      {"ISequentialStream", &winport::IID_ISequentialStream, winport::E_NOINTERFACE},
-      {"another interface", &kOtherInterface, winport::E_NOINTERFACE},
+      {"IStream", &winport::IID_IStream, S_OK},
+      {"IUnknown", &winport::IID_IUnknown, S_OK},
+      {"ISequentialStream", &winport::IID_ISequentialStream, E_NOINTERFACE},
+      {"another interface", &kOtherInterface, E_NOINTERFACE},
   };
   for (const Case& c : cases) {
     void* object = &object;
     EXPECT_EQ(stream->QueryInterface(*c.iid, &object), c.hr) << c.name;
-    const bool found = c.hr == winport::S_OK;
+    const bool found = c.hr == S_OK;
     EXPECT_EQ(object, found ? static_cast<void*>(stream) : nullptr) << c.name;
     EXPECT_EQ(stream->AddRef(), found ? 3u : 2u) << c.name;
     stream->Release();
     if (found) stream->Release();
   }
-  EXPECT_EQ(stream->QueryInterface(winport::IID_IStream, nullptr), winport::E_POINTER);
+  EXPECT_EQ(stream->QueryInterface(winport::IID_IStream, nullptr), E_POINTER);
 }
 
 TEST_F(FileStreamTest, LastReleaseLeavesTheHandleOpen) {
@@ -115,9 +117,9 @@ TEST_F(FileStreamTest, Read) {
     winport::HRESULT hr;
     std::string read;
   } cases[] = {
-      {"whole", 0, 4, winport::S_OK, "abcd"},     {"short", 2, 10, winport::S_OK, "cd"},
-      {"at the end", 4, 10, winport::S_OK, ""},   {"past the end", 9, 10, winport::S_OK, ""},
-      {"nothing asked", 1, 0, winport::S_OK, ""},
+      {"whole", 0, 4, S_OK, "abcd"},     {"short", 2, 10, S_OK, "cd"},
+      {"at the end", 4, 10, S_OK, ""},   {"past the end", 9, 10, S_OK, ""},
+      {"nothing asked", 1, 0, S_OK, ""},
   };
   IStream* stream = streamOver("abcd");
   for (const Case& c : cases) {
@@ -127,14 +129,14 @@ TEST_F(FileStreamTest, Read) {
     EXPECT_EQ(stream->Read(buffer, c.cb, &read), c.hr) << c.name;
     EXPECT_EQ(std::string(buffer, read), c.read) << c.name;
     EXPECT_EQ(position(), c.from + static_cast<long long>(c.read.size())) << c.name;
-    EXPECT_EQ(stream->Read(buffer, c.cb, nullptr), winport::S_OK) << c.name;
+    EXPECT_EQ(stream->Read(buffer, c.cb, nullptr), S_OK) << c.name;
   }
 
   // A handle that cannot read.
   stream = streamOver("abcd", kPlatformFileOpenExisting | kPlatformFileWrite);
   char buffer[4] = {};
   winport::ULONG read = 77;
-  EXPECT_EQ(stream->Read(buffer, 4, &read), winport::E_FAIL);
+  EXPECT_EQ(stream->Read(buffer, 4, &read), E_FAIL);
   EXPECT_EQ(read, 0u);
 }
 
@@ -142,9 +144,9 @@ TEST_F(FileStreamTest, Write) {
   IStream* stream = streamOver("abcd");
   ASSERT_TRUE(seekTo(file_->handle(), 2));
   winport::ULONG written = 0;
-  EXPECT_EQ(stream->Write("XYZ", 3, &written), winport::S_OK);
+  EXPECT_EQ(stream->Write("XYZ", 3, &written), S_OK);
   EXPECT_EQ(written, 3u);
-  EXPECT_EQ(stream->Write("!", 1, nullptr), winport::S_OK);
+  EXPECT_EQ(stream->Write("!", 1, nullptr), S_OK);
   EXPECT_EQ(position(), 6);
   stream_.reset();
   file_.reset();
@@ -153,7 +155,7 @@ TEST_F(FileStreamTest, Write) {
   // A handle that cannot write.
   stream = streamOver("abcd", kPlatformFileOpenExisting | kPlatformFileRead);
   written = 77;
-  EXPECT_EQ(stream->Write("XYZ", 3, &written), winport::STG_E_WRITEFAULT);
+  EXPECT_EQ(stream->Write("XYZ", 3, &written), STG_E_WRITEFAULT);
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(drive_.read("f.txt"), "abcd");
 }
@@ -166,25 +168,24 @@ TEST_F(FileStreamTest, Seek) {
     bool moves;
     unsigned long long position;  // after the move, from 4
   } cases[] = {
-      {"from the end", -1, winport::STREAM_SEEK_END, true, 9},
-      {"from the start", 3, winport::STREAM_SEEK_SET, true, 3},
-      {"forward", 2, winport::STREAM_SEEK_CUR, true, 6},
-      {"backward", -4, winport::STREAM_SEEK_CUR, true, 0},
-      {"past the end", 100, winport::STREAM_SEEK_SET, true, 100},
-      {"high half ignored", 0x100000003LL, winport::STREAM_SEEK_SET, true, 3},
-      {"before the start", -11, winport::STREAM_SEEK_END, false, 4},
+      {"from the end", -1, STREAM_SEEK_END, true, 9},
+      {"from the start", 3, STREAM_SEEK_SET, true, 3},
+      {"forward", 2, STREAM_SEEK_CUR, true, 6},
+      {"backward", -4, STREAM_SEEK_CUR, true, 0},
+      {"past the end", 100, STREAM_SEEK_SET, true, 100},
+      {"high half ignored", 0x100000003LL, STREAM_SEEK_SET, true, 3},
+      {"before the start", -11, STREAM_SEEK_END, false, 4},
       {"unknown origin", 0, 3, false, 4},
   };
   IStream* stream = streamOver("0123456789");
   for (const Case& c : cases) {
     ASSERT_TRUE(seekTo(file_->handle(), 4));
     winport::ULARGE_INTEGER newPosition = unsignedOf(0xDEADBEEFDEADBEEFULL);
-    EXPECT_EQ(stream->Seek(signedOf(c.move), c.origin, &newPosition),
-              c.moves ? winport::S_OK : winport::E_FAIL)
+    EXPECT_EQ(stream->Seek(signedOf(c.move), c.origin, &newPosition), c.moves ? S_OK : E_FAIL)
         << c.name;
     EXPECT_EQ(newPosition.QuadPart, c.moves ? c.position : 0xDEADBEEFDEADBEEFULL) << c.name;
     EXPECT_EQ(position(), static_cast<long long>(c.position)) << c.name;
-    EXPECT_EQ(stream->Seek(signedOf(0), winport::STREAM_SEEK_CUR, nullptr), winport::S_OK);
+    EXPECT_EQ(stream->Seek(signedOf(0), STREAM_SEEK_CUR, nullptr), S_OK);
   }
   // The size stays.
   EXPECT_EQ(file_->getFileSize(), 10);
@@ -199,12 +200,12 @@ TEST_F(FileStreamTest, SetSize) {
     long long positionAfter;  // from 3
     unsigned long flushes;
   } cases[] = {
-      {"grow", 100, winport::S_OK, 100, 100, 1},
-      {"shrink", 4, winport::S_OK, 4, 4, 1},
-      {"empty", 0, winport::S_OK, 0, 0, 1},
-      {"high half set", 0x100000005ULL, winport::STG_E_INVALIDFUNCTION, 10, 3, 0},
+      {"grow", 100, S_OK, 100, 100, 1},
+      {"shrink", 4, S_OK, 4, 4, 1},
+      {"empty", 0, S_OK, 0, 0, 1},
+      {"high half set", 0x100000005ULL, STG_E_INVALIDFUNCTION, 10, 3, 0},
       // A distance of 2 GiB or more is taken as negative.
-      {"beyond 2 GiB", 0x80000000ULL, winport::STG_E_MEDIUMFULL, 10, 3, 1},
+      {"beyond 2 GiB", 0x80000000ULL, STG_E_MEDIUMFULL, 10, 3, 1},
   };
   for (const Case& c : cases) {
     IStream* stream = streamOver("0123456789");
@@ -219,7 +220,7 @@ TEST_F(FileStreamTest, SetSize) {
 
 TEST_F(FileStreamTest, SetSizeWhenTheEndCannotBeSet) {
   IStream* stream = streamOver("0123456789", kPlatformFileOpenExisting | kPlatformFileRead);
-  EXPECT_EQ(stream->SetSize(unsignedOf(4)), winport::E_FAIL);
+  EXPECT_EQ(stream->SetSize(unsignedOf(4)), E_FAIL);
   EXPECT_EQ(file_->getFileSize(), 10);
   EXPECT_EQ(position(), 4);
 }
@@ -235,27 +236,19 @@ TEST_F(FileStreamTest, CopyTo) {
     std::vector<winport::ULONG> writes;  // offered to the destination
     unsigned long long read, written;
   } cases[] = {
-      {"chunks", 12000, 10000, ~0u, 0, winport::S_OK, {4096, 4096, 1808}, 10000, 10000},
-      {"source ends first", 5000, 10000, ~0u, 0, winport::S_OK, {4096, 904, 0}, 5000, 5000},
-      {"exactly one chunk", 4096, 4096, ~0u, 0, winport::S_OK, {4096}, 4096, 4096},
-      {"nothing asked", 5000, 0, ~0u, 0, winport::S_OK, {}, 0, 0},
-      {"high half ignored", 5000, 0x100000000ULL + 10, ~0u, 0, winport::S_OK, {10}, 10, 10},
-      {"empty source", 0, 100, ~0u, 0, winport::S_OK, {0}, 0, 0},
-      {"destination takes less", 12000, 10000, 1000, 0, winport::S_OK, {4096}, 4096, 1000},
-      {"destination fails",
-       12000,
-       10000,
-       ~0u,
-       2,
-       winport::STG_E_MEDIUMFULL,
-       {4096, 4096},
-       4096,
-       4096},
-      {"destination fails at once", 12000, 10000, ~0u, 1, winport::STG_E_MEDIUMFULL, {4096}, 0, 0},
+      {"chunks", 12000, 10000, ~0u, 0, S_OK, {4096, 4096, 1808}, 10000, 10000},
+      {"source ends first", 5000, 10000, ~0u, 0, S_OK, {4096, 904, 0}, 5000, 5000},
+      {"exactly one chunk", 4096, 4096, ~0u, 0, S_OK, {4096}, 4096, 4096},
+      {"nothing asked", 5000, 0, ~0u, 0, S_OK, {}, 0, 0},
+      {"high half ignored", 5000, 0x100000000ULL + 10, ~0u, 0, S_OK, {10}, 10, 10},
+      {"empty source", 0, 100, ~0u, 0, S_OK, {0}, 0, 0},
+      {"destination takes less", 12000, 10000, 1000, 0, S_OK, {4096}, 4096, 1000},
+      {"destination fails", 12000, 10000, ~0u, 2, STG_E_MEDIUMFULL, {4096, 4096}, 4096, 4096},
+      {"destination fails at once", 12000, 10000, ~0u, 1, STG_E_MEDIUMFULL, {4096}, 0, 0},
   };
   for (const Case& c : cases) {
     IStream* stream = streamOver(std::string(c.sourceSize, 'x'));
-    vellum_test::FakeStream destination(c.accept, c.failingWrite, winport::STG_E_MEDIUMFULL);
+    vellum_test::FakeStream destination(c.accept, c.failingWrite, STG_E_MEDIUMFULL);
     winport::ULARGE_INTEGER read = unsignedOf(~0ULL);
     winport::ULARGE_INTEGER written = unsignedOf(~0ULL);
     winport::testing::reset();
@@ -275,12 +268,12 @@ TEST_F(FileStreamTest, CopyToFailingRead) {
   vellum_test::FakeStream destination;
   winport::ULARGE_INTEGER read = unsignedOf(~0ULL);
   winport::ULARGE_INTEGER written = unsignedOf(~0ULL);
-  EXPECT_EQ(stream->CopyTo(&destination, unsignedOf(4), &read, &written), winport::E_FAIL);
+  EXPECT_EQ(stream->CopyTo(&destination, unsignedOf(4), &read, &written), E_FAIL);
   EXPECT_TRUE(destination.writes().empty());
   EXPECT_EQ(read.QuadPart, 0u);
   EXPECT_EQ(written.QuadPart, 0u);
   // Without out-parameters.
-  EXPECT_EQ(stream->CopyTo(&destination, unsignedOf(4), nullptr, nullptr), winport::E_FAIL);
+  EXPECT_EQ(stream->CopyTo(&destination, unsignedOf(4), nullptr, nullptr), E_FAIL);
 }
 
 TEST_F(FileStreamTest, CopyToWithoutBufferOrDestination) {
@@ -291,8 +284,8 @@ TEST_F(FileStreamTest, CopyToWithoutBufferOrDestination) {
     bool noDestination;
     winport::HRESULT hr;
   } cases[] = {
-      {"no memory", true, false, winport::E_OUTOFMEMORY},
-      {"no destination", false, true, winport::STG_E_INVALIDPOINTER},
+      {"no memory", true, false, E_OUTOFMEMORY},
+      {"no destination", false, true, STG_E_INVALIDPOINTER},
   };
   for (const Case& c : cases) {
     vellum_test::FakeStream destination;
@@ -319,11 +312,11 @@ TEST_F(FileStreamTest, OperationsThatChangeNothing) {
   ASSERT_TRUE(seekTo(file_->handle(), 1));
   const winport::ULARGE_INTEGER zero = {};
   IStream* clone = stream;
-  EXPECT_EQ(stream->Commit(0), winport::S_OK);
-  EXPECT_EQ(stream->Revert(), winport::E_NOTIMPL);
-  EXPECT_EQ(stream->LockRegion(zero, unsignedOf(4), 0), winport::E_NOTIMPL);
-  EXPECT_EQ(stream->UnlockRegion(zero, unsignedOf(4), 0), winport::E_NOTIMPL);
-  EXPECT_EQ(stream->Clone(&clone), winport::E_NOTIMPL);
+  EXPECT_EQ(stream->Commit(0), S_OK);
+  EXPECT_EQ(stream->Revert(), E_NOTIMPL);
+  EXPECT_EQ(stream->LockRegion(zero, unsignedOf(4), 0), E_NOTIMPL);
+  EXPECT_EQ(stream->UnlockRegion(zero, unsignedOf(4), 0), E_NOTIMPL);
+  EXPECT_EQ(stream->Clone(&clone), E_NOTIMPL);
   EXPECT_EQ(clone, stream);
   EXPECT_EQ(position(), 1);
   EXPECT_EQ(file_->getFileSize(), 4);
@@ -332,7 +325,7 @@ TEST_F(FileStreamTest, OperationsThatChangeNothing) {
   // Commit answers S_OK even when the flush fails.
   stream = streamOver("abcd", kPlatformFileOpenExisting | kPlatformFileRead);
   winport::testing::reset();
-  EXPECT_EQ(stream->Commit(0), winport::S_OK);
+  EXPECT_EQ(stream->Commit(0), S_OK);
   EXPECT_EQ(callCount(Call::FlushFileBuffers), 1u);
 }
 
@@ -345,46 +338,45 @@ TEST_F(FileStreamTest, Stat) {
     winport::HRESULT hr;
     unsigned long long reported;
   } cases[] = {
-      {"five bytes", 5, false, winport::S_OK, 5},
-      {"empty", 0, false, winport::S_OK, 0},
+      {"five bytes", 5, false, S_OK, 5},
+      {"empty", 0, false, S_OK, 0},
       // Told apart from a failure by the last error.
-      {"4 GiB less one", k4GiB - 1, false, winport::S_OK, k4GiB - 1},
-      {"low half only", k4GiB + 5, false, winport::S_OK, 5},
-      {"size query fails", 5, true, winport::E_FAIL, 0},
+      {"4 GiB less one", k4GiB - 1, false, S_OK, k4GiB - 1},
+      {"low half only", k4GiB + 5, false, S_OK, 5},
+      {"size query fails", 5, true, E_FAIL, 0},
   };
   for (const Case& c : cases) {
     IStream* stream = streamOver("");
     std::filesystem::resize_file(drive_.posix("f.txt"), c.size);
     if (c.sizeQueryFails) {
-      winport::testing::failNthCall(Call::GetFileSize, 1, winport::ERROR_IO_DEVICE);
+      winport::testing::failNthCall(Call::GetFileSize, 1, ERROR_IO_DEVICE);
     }
     // A stale last error plays no part.
-    winport::SetLastError(winport::ERROR_ACCESS_DENIED);
+    winport::SetLastError(ERROR_ACCESS_DENIED);
     winport::STATSTG stat;
     std::memset(&stat, 0xAB, sizeof stat);
     EXPECT_EQ(stream->Stat(&stat, 0), c.hr) << c.name;
     EXPECT_EQ(stat.cbSize.QuadPart, c.reported) << c.name;
     EXPECT_TRUE(zeroApartFromSize(stat)) << c.name;
   }
-  EXPECT_EQ(stream_->Stat(nullptr, 0), winport::STG_E_INVALIDPOINTER);
+  EXPECT_EQ(stream_->Stat(nullptr, 0), STG_E_INVALIDPOINTER);
 }
 
 TEST_F(FileStreamTest, WithoutAFile) {
-  void* const handles[] = {nullptr, winport::INVALID_HANDLE_VALUE};
+  void* const handles[] = {nullptr, INVALID_HANDLE_VALUE};
   for (void* handle : handles) {
     std::unique_ptr<VXStream, Releaser> stream(new VXStream(handle));
     char buffer[4] = {};
     winport::ULONG count = 77;
-    EXPECT_EQ(stream->Read(buffer, 4, &count), winport::E_FAIL) << handle;
+    EXPECT_EQ(stream->Read(buffer, 4, &count), E_FAIL) << handle;
     EXPECT_EQ(count, 0u) << handle;
-    EXPECT_EQ(stream->Write("abcd", 4, &count), winport::STG_E_WRITEFAULT) << handle;
-    EXPECT_EQ(stream->Seek(signedOf(0), winport::STREAM_SEEK_SET, nullptr), winport::E_FAIL)
-        << handle;
-    EXPECT_EQ(stream->SetSize(unsignedOf(0)), winport::STG_E_MEDIUMFULL) << handle;
+    EXPECT_EQ(stream->Write("abcd", 4, &count), STG_E_WRITEFAULT) << handle;
+    EXPECT_EQ(stream->Seek(signedOf(0), STREAM_SEEK_SET, nullptr), E_FAIL) << handle;
+    EXPECT_EQ(stream->SetSize(unsignedOf(0)), STG_E_MEDIUMFULL) << handle;
     winport::STATSTG stat;
-    EXPECT_EQ(stream->Stat(&stat, 0), winport::E_FAIL) << handle;
+    EXPECT_EQ(stream->Stat(&stat, 0), E_FAIL) << handle;
     EXPECT_EQ(stat.cbSize.QuadPart, 0u) << handle;
-    EXPECT_EQ(stream->Commit(0), winport::S_OK) << handle;
+    EXPECT_EQ(stream->Commit(0), S_OK) << handle;
   }
 }
 

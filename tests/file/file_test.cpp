@@ -15,6 +15,8 @@
 namespace vellum {
 namespace {
 
+using namespace winport;  // the SDK's constants are macros on Windows
+
 using winport::testing::openHandleCount;
 
 constexpr int kReadWrite = kPlatformFileRead | kPlatformFileWrite;
@@ -43,7 +45,7 @@ TEST_F(FileTest, WithoutAFile) {
     if (c.flags != 0) {
       EXPECT_FALSE(file.createFile(at("missing.txt"), c.flags, nullptr, nullptr));
     }
-    void* const expected = c.flags != 0 ? winport::INVALID_HANDLE_VALUE : nullptr;
+    void* const expected = c.flags != 0 ? INVALID_HANDLE_VALUE : nullptr;
     EXPECT_FALSE(file.isValid()) << c.name;
     EXPECT_EQ(file.handle(), expected) << c.name;
     EXPECT_EQ(file.getFileSize(), 0) << c.name;
@@ -158,7 +160,7 @@ TEST_F(FileTest, CloseForgetsHandleAndPath) {
 TEST_F(FileTest, FailedCloseStillForgetsTheHandle) {
   File file(at("a.txt"), kCreate, nullptr, nullptr);
   void* const handle = file.handle();
-  winport::testing::failNthCall(winport::testing::Call::CloseHandle, 1, winport::ERROR_IO_DEVICE);
+  winport::testing::failNthCall(winport::testing::Call::CloseHandle, 1, ERROR_IO_DEVICE);
   EXPECT_FALSE(file.closeFile());
   EXPECT_EQ(file.handle(), nullptr);
   EXPECT_TRUE(file.path().empty());
@@ -175,7 +177,7 @@ TEST_F(FileTest, ReopenOpensTheNewHandleFirst) {
   PlatformFileError error = kPlatformFileOk;
   EXPECT_FALSE(file.createFile(at("a.txt"), kOpen, nullptr, &error));
   EXPECT_EQ(error, kPlatformFileSharingViolation);
-  EXPECT_EQ(file.handle(), winport::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(file.handle(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(file.path().value(), at("a.txt").value());
   EXPECT_EQ(openHandleCount(), before);  // closed all the same
 
@@ -203,8 +205,8 @@ TEST_F(FileTest, ReleaseHandsTheHandleOver) {
 TEST_F(FileTest, AdoptedHandlesAreClosed) {
   const size_t before = openHandleCount();
   auto openRaw = [this](const char* rel) {
-    return winport::CreateFileW(at(rel).value().c_str(), winport::GENERIC_READ, 0, nullptr,
-                                winport::CREATE_ALWAYS, 0, nullptr);
+    return winport::CreateFileW(at(rel).value().c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0,
+                                nullptr);
   };
   void* first = openRaw("a.txt");
   void* second = openRaw("b.txt");
@@ -293,7 +295,7 @@ TEST_F(FileTest, OwnStreamIsMadeOnceAndShared) {
   EXPECT_EQ(referencesOf(stream), 1u);
 
   winport::ULONG written = 0;
-  EXPECT_EQ(stream->Write("abc", 3, &written), winport::S_OK);
+  EXPECT_EQ(stream->Write("abc", 3, &written), S_OK);
   char buffer[3] = {};
   EXPECT_EQ(file.readFile(0, buffer, 3), 3);
   EXPECT_EQ(std::string(buffer, 3), "abc");
@@ -357,10 +359,10 @@ TEST_F(FileTest, StreamWithoutAHandle) {
     ASSERT_NE(stream, nullptr) << c.name;
     char buffer[4] = {};
     winport::ULONG read = 7;
-    EXPECT_EQ(stream->Read(buffer, 4, &read), winport::E_FAIL) << c.name;
+    EXPECT_EQ(stream->Read(buffer, 4, &read), E_FAIL) << c.name;
     EXPECT_EQ(read, 0u) << c.name;
     winport::LARGE_INTEGER move = {};
-    EXPECT_EQ(stream->Seek(move, winport::STREAM_SEEK_SET, nullptr), winport::E_FAIL) << c.name;
+    EXPECT_EQ(stream->Seek(move, STREAM_SEEK_SET, nullptr), E_FAIL) << c.name;
     stream->Release();
   }
 }
@@ -377,8 +379,8 @@ TEST_F(FileTest, StreamKeepsTheHandleItWasMadeWith) {
   char buffer[6] = {};
   winport::ULONG read = 0;
   winport::LARGE_INTEGER start = {};
-  EXPECT_EQ(stream->Seek(start, winport::STREAM_SEEK_SET, nullptr), winport::E_FAIL);
-  EXPECT_EQ(stream->Read(buffer, 6, &read), winport::E_FAIL);
+  EXPECT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), E_FAIL);
+  EXPECT_EQ(stream->Read(buffer, 6, &read), E_FAIL);
   EXPECT_EQ(file.readFile(0, buffer, 6), 6);
   EXPECT_EQ(std::string(buffer, 6), "second");
   EXPECT_EQ(file.stream(), stream);

@@ -15,6 +15,8 @@
 namespace vellum {
 namespace {
 
+using namespace winport;  // the SDK's constants are macros on Windows
+
 using winport::testing::Call;
 using winport::testing::callCount;
 
@@ -84,7 +86,7 @@ TEST_F(PlatformFileLayerTest, DispositionsCreatedAndErrors) {
       OwnedHandle handle;
       handle.set(open("f.txt", c.flags, &created, &error));
       EXPECT_EQ(handle.isValid(), c.opens) << c.name;
-      EXPECT_EQ(handle.get() == winport::INVALID_HANDLE_VALUE, !c.opens) << c.name;
+      EXPECT_EQ(handle.get() == INVALID_HANDLE_VALUE, !c.opens) << c.name;
       EXPECT_EQ(created, c.opens ? c.created : createdBefore) << c.name;
       EXPECT_EQ(error, c.error) << c.name;
       handle.close();
@@ -98,7 +100,7 @@ TEST_F(PlatformFileLayerTest, DispositionsCreatedAndErrors) {
 }
 
 TEST_F(PlatformFileLayerTest, NoDispositionMakesNoSystemCall) {
-  EXPECT_EQ(open("f.txt", kPlatformFileRead), winport::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(open("f.txt", kPlatformFileRead), INVALID_HANDLE_VALUE);
   EXPECT_EQ(callCount(Call::CreateFileW), 0u);
 }
 
@@ -127,8 +129,7 @@ TEST_F(PlatformFileLayerTest, OpenFailuresMapToErrors) {
   for (const Case& c : cases) {
     bool created = true;
     PlatformFileError error = kUntouched;
-    EXPECT_EQ(openFileHandle(c.path.value(), c.flags, &created, &error),
-              winport::INVALID_HANDLE_VALUE)
+    EXPECT_EQ(openFileHandle(c.path.value(), c.flags, &created, &error), INVALID_HANDLE_VALUE)
         << c.name;
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_TRUE(created) << c.name;
@@ -142,21 +143,20 @@ TEST_F(PlatformFileLayerTest, OpenErrorCodes) {
     winport::DWORD code;
     PlatformFileError error;
   } cases[] = {
-      {winport::ERROR_SHARING_VIOLATION, kPlatformFileSharingViolation},
-      {winport::ERROR_FILE_EXISTS, kPlatformFileExists},
-      {winport::ERROR_FILE_NOT_FOUND, kPlatformFileNotFound},
-      {winport::ERROR_ACCESS_DENIED, kPlatformFileAccessDenied},
+      {ERROR_SHARING_VIOLATION, kPlatformFileSharingViolation},
+      {ERROR_FILE_EXISTS, kPlatformFileExists},
+      {ERROR_FILE_NOT_FOUND, kPlatformFileNotFound},
+      {ERROR_ACCESS_DENIED, kPlatformFileAccessDenied},
       // Not singled out.
-      {winport::ERROR_PATH_NOT_FOUND, kPlatformFileFailed},
-      {winport::ERROR_ALREADY_EXISTS, kPlatformFileFailed},
-      {winport::ERROR_INVALID_NAME, kPlatformFileFailed},
-      {winport::ERROR_DISK_FULL, kPlatformFileFailed},
+      {ERROR_PATH_NOT_FOUND, kPlatformFileFailed},
+      {ERROR_ALREADY_EXISTS, kPlatformFileFailed},
+      {ERROR_INVALID_NAME, kPlatformFileFailed},
+      {ERROR_DISK_FULL, kPlatformFileFailed},
   };
   for (const Case& c : cases) {
     winport::testing::failNthCall(Call::CreateFileW, 1, c.code);
     PlatformFileError error = kUntouched;
-    EXPECT_EQ(open("f.txt", kPlatformFileCreateAlways, nullptr, &error),
-              winport::INVALID_HANDLE_VALUE)
+    EXPECT_EQ(open("f.txt", kPlatformFileCreateAlways, nullptr, &error), INVALID_HANDLE_VALUE)
         << c.code;
     EXPECT_EQ(error, c.error) << c.code;
   }
@@ -168,7 +168,7 @@ TEST_F(PlatformFileLayerTest, OverlongValuesAreRefused) {
     winport::testing::reset();
     PlatformFileError error = kUntouched;
     EXPECT_EQ(openFileHandle(overlong(rel).value(), kPlatformFileCreateAlways, nullptr, &error),
-              winport::INVALID_HANDLE_VALUE)
+              INVALID_HANDLE_VALUE)
         << rel;
     EXPECT_EQ(error, kPlatformFileFailed) << rel;
     PathInfo info;
@@ -242,15 +242,15 @@ TEST_F(PlatformFileLayerTest, AccessFlags) {
 }
 
 TEST_F(PlatformFileLayerTest, AttributeFlags) {
-  const winport::DWORD kept = winport::FILE_ATTRIBUTE_HIDDEN | winport::FILE_ATTRIBUTE_TEMPORARY;
+  const winport::DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
   struct Case {
     const char* name;
     int flags;
     winport::DWORD attributes;
   } cases[] = {
       {"none", 0, 0},
-      {"hidden", kPlatformFileHidden, winport::FILE_ATTRIBUTE_HIDDEN},
-      {"temporary", kPlatformFileTemporary, winport::FILE_ATTRIBUTE_TEMPORARY},
+      {"hidden", kPlatformFileHidden, FILE_ATTRIBUTE_HIDDEN},
+      {"temporary", kPlatformFileTemporary, FILE_ATTRIBUTE_TEMPORARY},
       {"both", kPlatformFileHidden | kPlatformFileTemporary, kept},
   };
   for (const Case& c : cases) {
@@ -278,7 +278,7 @@ TEST_F(PlatformFileLayerTest, OverlappedHandles) {
   winport::DWORD read = 0;
   EXPECT_FALSE(winport::ReadFile(handle.get(), buffer, 4, &read, nullptr));
   // A transfer the system leaves pending counts as failed.
-  winport::testing::failNthCall(Call::ReadFile, 1, winport::ERROR_IO_PENDING);
+  winport::testing::failNthCall(Call::ReadFile, 1, ERROR_IO_PENDING);
   EXPECT_EQ(readFileAt(handle.get(), 0, buffer, 4), -1);
 }
 
@@ -352,7 +352,7 @@ TEST_F(PlatformFileLayerTest, EachTransferIsOneSystemCall) {
 }
 
 TEST_F(PlatformFileLayerTest, InvalidHandleFailsWithoutSystemCalls) {
-  void* const invalid = winport::INVALID_HANDLE_VALUE;
+  void* const invalid = INVALID_HANDLE_VALUE;
   char buffer[4] = {};
   EXPECT_EQ(readFileAt(invalid, 0, buffer, 4), -1);
   EXPECT_EQ(writeFileAt(invalid, 0, buffer, 4), -1);
@@ -405,7 +405,7 @@ TEST_F(PlatformFileLayerTest, TruncateStopsAtTheFirstFailingStep) {
     OwnedHandle handle;
     handle.set(open("f.txt", kPlatformFileOpenExisting | kPlatformFileRead | kPlatformFileWrite));
     ASSERT_TRUE(seekTo(handle.get(), 2)) << c.name;
-    winport::testing::failNthCall(c.call, c.nth, winport::ERROR_DISK_FULL);
+    winport::testing::failNthCall(c.call, c.nth, ERROR_DISK_FULL);
     EXPECT_FALSE(truncateFileHandle(handle.get(), 6)) << c.name;
     winport::testing::reset();
     EXPECT_EQ(getFileHandleSize(handle.get()), c.sizeAfter) << c.name;
@@ -417,8 +417,46 @@ TEST_F(PlatformFileLayerTest, SizeQueryFailure) {
   drive_.write("f.txt", "abcd");
   OwnedHandle handle;
   handle.set(open("f.txt", kPlatformFileOpenExisting));
-  winport::testing::failNthCall(Call::GetFileSizeEx, 1, winport::ERROR_INVALID_HANDLE);
+  winport::testing::failNthCall(Call::GetFileSizeEx, 1, ERROR_INVALID_HANDLE);
   EXPECT_EQ(getFileHandleSize(handle.get()), -1);
+}
+
+TEST_F(PlatformFileLayerTest, FlushDirectory) {
+  drive_.write("dir\\f.txt", "x");
+  drive_.mkdir("empty");
+  struct Case {
+    const char* name;
+    FilePath path;
+    bool flushed;
+  } cases[] = {
+      {"a folder", at("dir"), true},
+      {"an empty folder", at("empty"), true},
+      {"the drive's root", at(""), true},
+      {"missing", at("missing"), false},
+      {"below a missing folder", at("missing\\x"), false},
+      {"empty", FilePath(), false},
+      {"zero unit inside the value", withZeroUnit("dir", "x"), false},
+      {"overlong", overlong("dir"), false},
+  };
+  for (const Case& c : cases) {
+    const std::size_t handles = winport::testing::openHandleCount();
+    winport::testing::reset();
+    EXPECT_EQ(flushDirectory(c.path), c.flushed) << c.name;
+    EXPECT_EQ(callCount(Call::FlushFileBuffers), c.flushed ? 1u : 0u) << c.name;
+    EXPECT_EQ(winport::testing::openHandleCount(), handles) << c.name;
+  }
+  EXPECT_EQ(drive_.read("dir\\f.txt"), "x");
+}
+
+TEST_F(PlatformFileLayerTest, FlushDirectoryFailsWithTheCallThatFails) {
+  drive_.mkdir("dir");
+  for (const Call call : {Call::CreateFileW, Call::FlushFileBuffers}) {
+    const std::size_t handles = winport::testing::openHandleCount();
+    winport::testing::reset();
+    winport::testing::failNthCall(call, 1, winport::ERROR_IO_DEVICE);
+    EXPECT_FALSE(flushDirectory(at("dir"))) << static_cast<int>(call);
+    EXPECT_EQ(winport::testing::openHandleCount(), handles) << static_cast<int>(call);
+  }
 }
 
 TEST_F(PlatformFileLayerTest, QueryPathInfo) {

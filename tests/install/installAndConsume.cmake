@@ -1,18 +1,29 @@
-# cmake -P script: install BUILD_DIR into WORK_DIR/prefix, then configure, build and run the
-# consumer project at SOURCE_DIR against that prefix with the compiler CXX_COMPILER and the
-# flags CXX_FLAGS and EXE_LINKER_FLAGS.
+# cmake -P script: install BUILD_DIR into WORK_DIR/prefix, then configure and build the host
+# project at SOURCE_DIR against that prefix with the compiler CXX_COMPILER and the flags
+# CXX_FLAGS and EXE_LINKER_FLAGS, and run its program EXECUTABLE in WORK_DIR/run. With
+# TOOLCHAIN_FILE the host is cross-built: it finds the install through the find root, and runs
+# from the install's bin/ through EMULATOR with no other folder to find DLLs in, so the install
+# must hold every DLL it needs.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/runSteps.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 
-function(run)
-  execute_process(COMMAND ${ARGV} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${ARGV}")
-  endif()
-endfunction()
+set(prefix ${WORK_DIR}/prefix)
+set(cross_options "")
+if(TOOLCHAIN_FILE)
+  set(cross_options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_FIND_ROOT_PATH=${prefix})
+endif()
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
+    ${cross_options})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-run(${WORK_DIR}/build/consumer)
+file(MAKE_DIRECTORY ${WORK_DIR}/run)
+if(TOOLCHAIN_FILE)
+  file(COPY ${WORK_DIR}/build/${EXECUTABLE}.exe DESTINATION ${prefix}/bin)
+  run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/run
+      ${CMAKE_COMMAND} -E env WINEPATH= ${EMULATOR} ${prefix}/bin/${EXECUTABLE}.exe)
+else()
+  run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/run ${WORK_DIR}/build/${EXECUTABLE})
+endif()

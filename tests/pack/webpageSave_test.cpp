@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "support/tempDrive.h"
 
 namespace vellum_test {
@@ -42,8 +44,9 @@ class WebpageSaveTest : public DriveTest {
   std::string page() const { return drive_.posix("out/report.htm").string(); }
 
   // Every file that the listing names exists with the size it gives, and the listing names
-  // exactly the package on disk.
-  void expectListingMatchesDisk(const std::string& out) const {
+  // exactly the package of the page `stem`.htm in `dir` on disk.
+  void expectListingMatchesDisk(const std::string& out, const std::string& dir = "out",
+                                const std::string& stem = "report") const {
     const std::regex line(R"(^  (\S+) +(\d+) bytes$)");
     Names listed;
     std::istringstream lines(out);
@@ -51,12 +54,12 @@ class WebpageSaveTest : public DriveTest {
       std::smatch m;
       if (!std::regex_match(text, m, line)) continue;
       listed.insert(m[1]);
-      EXPECT_EQ(fs::file_size(drive_.posix("out/" + m[1].str())), std::stoull(m[2])) << text;
+      EXPECT_EQ(fs::file_size(drive_.posix(dir + "/" + m[1].str())), std::stoull(m[2])) << text;
     }
-    EXPECT_EQ(listed,
-              (Names{"report.htm", "report.files/filelist.xml", "report.files/image001.png"}));
-    EXPECT_EQ(drive_.names("out"), (Names{"report.files", "report.htm"}));
-    EXPECT_EQ(drive_.names("out/report.files"), (Names{"filelist.xml", "image001.png"}));
+    const std::string folder = stem + ".files";
+    EXPECT_EQ(listed, (Names{stem + ".htm", folder + "/filelist.xml", folder + "/image001.png"}));
+    EXPECT_EQ(drive_.names(dir), (Names{folder, stem + ".htm"}));
+    EXPECT_EQ(drive_.names(dir + "/" + folder), (Names{"filelist.xml", "image001.png"}));
   }
 
   // Every href, src and HRef of `file` names a file that exists, relative to `file`.
@@ -70,6 +73,64 @@ class WebpageSaveTest : public DriveTest {
     }
     EXPECT_EQ(links, expectedLinks) << file;
   }
+
+  // The page as the dialect writes it: CR LF line ends only; namespaces declared exactly for
+  // the prefixes that the page uses; each <xml> block inside a conditional comment that
+  // browsers skip.
+  static void expectDialectForm(const std::string& html) {
+    for (std::size_t at = html.find('\n'); at != std::string::npos; at = html.find('\n', at + 1)) {
+      ASSERT_TRUE(at > 0 && html[at - 1] == '\r') << "a bare line feed at byte " << at;
+    }
+    const std::regex declaration(R"(xmlns:(\w+)=)"), use(R"(</?(\w+):\w)");
+    Names declared, used;
+    for (std::sregex_iterator it(html.begin(), html.end(), declaration), end; it != end; ++it) {
+      declared.insert((*it)[1]);
+    }
+    for (std::sregex_iterator it(html.begin(), html.end(), use), end; it != end; ++it) {
+      used.insert((*it)[1]);
+    }
+    EXPECT_EQ(declared, used);
+    std::size_t blocks = 0;
+    for (std::size_t at = html.find("<xml>"); at != std::string::npos;
+         at = html.find("<xml>", at + 1), ++blocks) {
+      const std::string opener = "<!--[if gte mso 9]>";
+      EXPECT_TRUE(at >= opener.size() &&
+                  html.compare(at - opener.size(), opener.size(), opener) == 0)
+          << "the <xml> block at byte " << at << " is outside a conditional comment";
+      const std::size_t close = html.find("</xml>", at);
+      ASSERT_NE(close, std::string::npos);
+      EXPECT_EQ(html.compare(close, 18, "</xml><![endif]-->"), 0);
+    }
+    EXPECT_EQ(blocks, 1u);
+  }
+
+  // A 240 by 160 RGB picture whose data zlib compresses and that decodes to one filtered row
+  // a line, white in the top corner.
+  static void expectChartPng(const std::string& png) {
+    ASSERT_GT(png.size(), 45u);
+    EXPECT_EQ(png.substr(0, 16), std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xf0\0\0\0\xa0", 8)) << "240 by 160";
+    EXPECT_EQ(png.substr(png.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+    const std::size_t idat = 8 + 25;  // signature, then the IHDR chunk
+    ASSERT_EQ(png.compare(idat + 4, 4, "IDAT"), 0);
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(png[idat]) << 24 |
+                                                 static_cast<unsigned char>(png[idat + 1]) << 16 |
+                                                 static_cast<unsigned char>(png[idat + 2]) << 8 |
+                                                 static_cast<unsigned char>(png[idat + 3]));
+    EXPECT_LT(length, 4096u) << "the picture's data is compressed";
+    const std::size_t stride = 1 + 240 * 3;
+    std::string rows(160 * stride + 1, '\x7f');
+    uLongf decoded = static_cast<uLongf>(rows.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &decoded,
+                         reinterpret_cast<const Bytef*>(png.data() + idat + 8),
+                         static_cast<uLong>(length)),
+              Z_OK);
+    ASSERT_EQ(decoded, 160 * stride);
+    for (std::size_t row = 0; row < 160; ++row) {
+      ASSERT_EQ(rows[row * stride], '\0') << "row " << row << " has filter type None";
+    }
+    EXPECT_EQ(rows.substr(1, 3), "\xff\xff\xff");
+  }
 };
 
 TEST_F(WebpageSaveTest, ANewSaveWritesALinkedPageAndListsIt) {
@@ -81,32 +142,64 @@ TEST_F(WebpageSaveTest, ANewSaveWritesALinkedPageAndListsIt) {
 
   const std::string html = drive_.read("out/report.htm");
   for (const char* expected : {
-           "<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\n",
-           "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n",
-           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\n",
-           "xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\"\n",
-           "xmlns=\"http://www.w3.org/TR/REC-html40\">",
+           "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
+           "xmlns=\"http://www.w3.org/TR/REC-html40\">\r\n",
+           "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">\r\n",
+           "<meta name=Generator content=webpage-save>\r\n",
+           "<title>Quarterly report: Caf\xc3\xa9 M\xc3\xbcller</title>",
            "<link rel=File-List href=\"report.files/filelist.xml\">",
            "<img width=240 height=160 src=\"report.files/image001.png\"",
-           "<o:DocumentProperties>",
+           "<!--[if gte mso 9]><xml>\r\n <o:DocumentProperties>\r\n"
+           "  <o:Author>Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m</o:Author>\r\n",
+           "</o:DocumentProperties>\r\n</xml><![endif]-->\r\n</head>",
        }) {
     EXPECT_NE(html.find(expected), std::string::npos) << expected;
   }
+  expectDialectForm(html);
   expectLinksResolve("out/report.htm", 2);
 
-  EXPECT_EQ(drive_.read("out/report.files/filelist.xml"),
-            "<xml xmlns:o=\"urn:schemas-microsoft-com:office:office\">\n"
-            " <o:MainFile HRef=\"../report.htm\"/>\n"
-            " <o:File HRef=\"filelist.xml\"/>\n"
-            " <o:File HRef=\"image001.png\"/>\n"
-            "</xml>\n");
+  const std::string fileList = drive_.read("out/report.files/filelist.xml");
+  EXPECT_EQ(fileList,
+            "<xml xmlns:o=\"urn:schemas-microsoft-com:office:office\">\r\n"
+            " <o:MainFile HRef=\"../report.htm\"/>\r\n"
+            " <o:File HRef=\"filelist.xml\"/>\r\n"
+            " <o:File HRef=\"image001.png\"/>\r\n"
+            "</xml>\r\n");
   expectLinksResolve("out/report.files/filelist.xml", 3);
 
-  const std::string png = drive_.read("out/report.files/image001.png");
-  ASSERT_GT(png.size(), 24u);
-  EXPECT_EQ(png.substr(0, 16), std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
-  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xf0\0\0\0\xa0", 8)) << "240 by 160";
-  EXPECT_EQ(png.substr(png.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+  expectChartPng(drive_.read("out/report.files/image001.png"));
+}
+
+TEST_F(WebpageSaveTest, HelpPrintsUsageToStandardOutput) {
+  for (const std::string& args : {std::string("--help"), std::string("-h"), page() + " --help",
+                                  std::string("--abandon --help")}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.exitCode, 0) << args;
+    EXPECT_EQ(r.out.rfind("usage: webpage-save PATH.htm [--abandon]\n", 0), 0u)
+        << args << ": " << r.out;
+    EXPECT_NE(r.out.find("--abandon"), std::string::npos) << args;
+    EXPECT_EQ(r.err, "") << args;
+  }
+  EXPECT_FALSE(drive_.exists("out")) << "asking for help saves nothing";
+}
+
+TEST_F(WebpageSaveTest, PagePathsOutsideAsciiGoEndToEnd) {
+  const std::string dir =
+      "out/\xc3\x9c"
+      "berblick";                               // Überblick
+  const std::string stem = "Bericht-\xc3\x9f";  // Bericht-ß
+  const std::string path = drive_.posix(dir + "/" + stem + ".htm").string();
+  for (const char* save : {"as a new page", "over the earlier page"}) {
+    const Outcome r = run("'" + path + "'");
+    ASSERT_EQ(r.exitCode, 0) << save << ": " << r.err;
+    EXPECT_NE(r.out.find("saved " + path + " " + save), std::string::npos) << r.out;
+    expectListingMatchesDisk(r.out, dir, stem);
+    expectLinksResolve(dir + "/" + stem + ".htm", 2);
+    expectLinksResolve(dir + "/" + stem + ".files/filelist.xml", 3);
+    EXPECT_NE(drive_.read(dir + "/" + stem + ".files/filelist.xml")
+                  .find("<o:MainFile HRef=\"../" + stem + ".htm\"/>"),
+              std::string::npos);
+  }
 }
 
 TEST_F(WebpageSaveTest, ASecondRunCommitsOverTheFirst) {

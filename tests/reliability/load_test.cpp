@@ -28,20 +28,18 @@ std::string partName(int i) {
   return "part" + std::string(5 - digits.size(), '0') + digits + ".bin";
 }
 
-// Every part stays open until the commit, as the package keeps them: the process needs room
-// for that many descriptors.
-bool roomForOpenFiles(rlim_t needed) {
+rlimit descriptorLimit() {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  if (limit.rlim_cur >= needed) return true;
-  if (limit.rlim_max < needed) return false;
-  limit.rlim_cur = needed;
-  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  return limit;
 }
 
 TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
   constexpr int kParts = 10000;
-  if (!roomForOpenFiles(kParts + 100)) GTEST_SKIP() << "the process may not open enough files";
+  // Every part stays open until the commit, as the package keeps them. The test starts under
+  // a plain shell's soft limit (plainShellMain.cpp) and never raises it: winport does.
+  const rlimit atStart = descriptorLimit();
+  if (atStart.rlim_max < kParts + 100) GTEST_SKIP() << "the hard limit leaves too little room";
   drive_.write("docs/report.files/old.css", "old");
   const std::size_t handles = OpenHandles();
   HtmlPack pack(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
@@ -66,6 +64,7 @@ TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
 
   ASSERT_TRUE(pack.endHandleOverrideSave(true));
   EXPECT_EQ(OpenHandles(), handles);
+  EXPECT_EQ(descriptorLimit().rlim_cur, atStart.rlim_max);
   const auto committed = snapshot(drive_.posix("docs/report.files"));
   ASSERT_TRUE(committed.has_value());
   EXPECT_EQ(committed->size(), static_cast<std::size_t>(kParts));

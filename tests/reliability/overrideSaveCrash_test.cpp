@@ -18,6 +18,8 @@
 namespace vellum_test {
 namespace {
 
+using namespace winport;  // the SDK's constants are macros on Windows
+
 using Outcome = OverrideSaveScene::Outcome;
 
 class OverrideSaveCrashTest : public DriveTest {
@@ -42,7 +44,7 @@ TEST_F(OverrideSaveCrashTest, EveryStepOfACommitLeavesACompleteFolder) {
       OverrideSaveScene scene(
           drive_, "stop" + std::to_string(step) + "-" + std::to_string(oldFolder), oldFolder);
       winport::testing::reset();
-      winport::testing::failAllCallsFrom(step, winport::ERROR_IO_DEVICE);
+      winport::testing::failAllCallsFrom(step, ERROR_IO_DEVICE);
       scene.pack().endHandleOverrideSave(true);
       scene.closePackage();
       winport::testing::reset();

@@ -34,7 +34,7 @@ void shellDelete(const vcore::vx_wstring& path) {
   operation.wFunc = FO_DELETE;
   operation.pFrom = list.c_str();
   operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NO_CONNECTED_ELEMENTS;
-  SHFileOperationW(&operation);
+  winport::SHFileOperationW(&operation);
 }
 
 // A tree to remove, set up in a folder of its own on drive T:, and the route that removes it.

@@ -1,11 +1,10 @@
-// A drive letter mapped to a fresh temporary directory for the life of a test, with helpers
-// that look at the directory from the POSIX side.
+// A drive letter that is an empty folder for the life of a test, with helpers that look at the
+// folder through the host's own file system (std::filesystem), beside the library.
 #ifndef TESTS_SUPPORT_TEMPDRIVE_H
 #define TESTS_SUPPORT_TEMPDRIVE_H
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,23 +12,15 @@
 #include <string>
 
 #include <vcore/vx_wstring.h>
-#include <winport/drives.h>
+
+#include "support/testPlatform.h"
 
 namespace vellum_test {
 
 class TempDrive {
  public:
-  explicit TempDrive(char letter = 'T') : letter_(letter) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellum-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    if (!winport::mapDrive(letter_, root_.c_str())) std::abort();
-  }
-  ~TempDrive() {
-    winport::unmapDrive(letter_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  explicit TempDrive(char letter = 'T') : letter_(letter), root_(acquireTestDrive(letter)) {}
+  ~TempDrive() { releaseTestDrive(letter_, root_); }
   TempDrive(const TempDrive&) = delete;
   TempDrive& operator=(const TempDrive&) = delete;
 
@@ -37,12 +28,12 @@ class TempDrive {
   vcore::vx_wstring win(const std::string& rel = "") const {
     return vcore::from_utf8(std::string(1, letter_) + ":\\" + rel);
   }
-  // The POSIX path of `rel` (backslashes taken as separators).
+  // The host's path of `rel` (backslashes taken as separators).
   std::filesystem::path posix(std::string rel = "") const {
     for (char& c : rel) {
       if (c == '\\') c = '/';
     }
-    return root_ / rel;
+    return root_ / std::filesystem::u8path(rel);
   }
   bool exists(const std::string& rel) const { return std::filesystem::exists(posix(rel)); }
   bool isDir(const std::string& rel) const { return std::filesystem::is_directory(posix(rel)); }
@@ -60,7 +51,8 @@ class TempDrive {
     std::set<std::string> names;
     if (!isDir(rel)) return names;
     for (const auto& entry : std::filesystem::directory_iterator(posix(rel))) {
-      names.insert(entry.path().filename().string());
+      const std::filesystem::path name = entry.path().filename();
+      if (name != kScratchDriveMarker) names.insert(name.u8string());
     }
     return names;
   }
@@ -72,7 +64,7 @@ class TempDrive {
   std::filesystem::path root_;
 };
 
-// A fixture whose every test runs on drive T: mapped to a fresh temporary directory.
+// A fixture whose every test runs on drive T:, empty at the start.
 class DriveTest : public ::testing::Test {
  protected:
   TempDrive drive_;

@@ -10,7 +10,10 @@
 
 #include <sys/xattr.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
 
 // What a call that reports failure through the last error came to: ERROR_SUCCESS or that error.
-DWORD reportOf(bool succeeded) { return succeeded ? ERROR_SUCCESS : GetLastError(); }
+DWORD reportOf(bool succeeded) { return succeeded ? ERROR_SUCCESS : winport::GetLastError(); }
 
 class AllocationTest : public WinportTest {
  protected:
@@ -64,12 +67,13 @@ class AllocationTest : public WinportTest {
   }
 
   void closeAll() {
-    for (HANDLE h : opened_) CloseHandle(h);
+    for (HANDLE h : opened_) winport::CloseHandle(h);
     opened_.clear();
   }
 
-  HANDLE openKept(const vcore::vx_wstring& name, DWORD disposition, DWORD share = kShareAll) {
-    HANDLE h = CreateFileW(name.c_str(), kRW, share, nullptr, disposition, 0, nullptr);
+  HANDLE openKept(const vcore::vx_wstring& name, DWORD disposition, DWORD share = kShareAll,
+                  DWORD flags = 0) {
+    HANDLE h = winport::CreateFileW(name.c_str(), kRW, share, nullptr, disposition, flags, nullptr);
     if (h != INVALID_HANDLE_VALUE) opened_.push_back(h);
     return h;
   }
@@ -84,8 +88,10 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const vcore::vx_wstring made = path("dir\\made");
   const vcore::vx_wstring empty = path("dir\\empty");
   const vcore::vx_wstring tree = path("dir\\tree");
+  const vcore::vx_wstring treeFile = path("dir\\tree\\a.txt");
   const vcore::vx_wstring oldList = old + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring treeList = tree + vcore::vx_wstring(2, 0);
+  const vcore::vx_wstring patternList = path("dir\\tree\\*") + vcore::vx_wstring(2, 0);
   const vcore::vx_wstring bothList = old + vcore::vx_wstring(1, 0) + treeList;
   const std::string dir = drive_.posix("dir").string();
   const std::string treeDir = drive_.posix("dir/tree").string();
@@ -108,7 +114,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_DELETE;
     op.pFrom = list.c_str();
-    return static_cast<DWORD>(SHFileOperationW(&op));
+    return static_cast<DWORD>(winport::SHFileOperationW(&op));
   };
   const auto open = [&](const vcore::vx_wstring& name, DWORD disposition) {
     return reportOf(openKept(name, disposition) != INVALID_HANDLE_VALUE);
@@ -119,19 +125,32 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
       {"CREATE_ALWAYS over a file", reset, [&] { return open(old, CREATE_ALWAYS); }, asPrepared},
       {"OPEN_ALWAYS of a new file", reset, [&] { return open(fresh, OPEN_ALWAYS); }, asPrepared},
       {"TRUNCATE_EXISTING", reset, [&] { return open(old, TRUNCATE_EXISTING); }, asPrepared},
+      {"OPEN_EXISTING of a directory with backup semantics", reset,
+       [&] {
+         return reportOf(openKept(tree, OPEN_EXISTING, kShareAll, FILE_FLAG_BACKUP_SEMANTICS) !=
+                         INVALID_HANDLE_VALUE);
+       },
+       asPrepared},
       {"GetFileAttributesW", reset,
-       [&] { return reportOf(GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES); },
+       [&] {
+         return reportOf(winport::GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES);
+       },
        asPrepared},
       {"GetFileAttributesExW", reset,
-       [&] { return reportOf(GetFileAttributesExW(old.c_str(), GetFileExInfoStandard, &data)); },
+       [&] {
+         return reportOf(winport::GetFileAttributesExW(old.c_str(), GetFileExInfoStandard, &data));
+       },
        asPrepared},
-      {"CreateDirectoryW", reset, [&] { return reportOf(CreateDirectoryW(made.c_str(), nullptr)); },
+      {"CreateDirectoryW", reset,
+       [&] { return reportOf(winport::CreateDirectoryW(made.c_str(), nullptr)); }, asPrepared},
+      {"RemoveDirectoryW", reset,
+       [&] { return reportOf(winport::RemoveDirectoryW(empty.c_str())); }, asPrepared},
+      {"DeleteFileW", reset, [&] { return reportOf(winport::DeleteFileW(old.c_str())); },
        asPrepared},
-      {"RemoveDirectoryW", reset, [&] { return reportOf(RemoveDirectoryW(empty.c_str())); },
-       asPrepared},
-      {"DeleteFileW", reset, [&] { return reportOf(DeleteFileW(old.c_str())); }, asPrepared},
       {"MoveFileExW of a file", reset,
-       [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_COPY_ALLOWED)); },
+       [&] {
+         return reportOf(winport::MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_COPY_ALLOWED));
+       },
        asPrepared},
       // The move keeps the handle's record of the name current.
       {"MoveFileExW of an open file",
@@ -139,11 +158,19 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
          reset();
          openKept(old, OPEN_EXISTING);
        },
-       [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
+       [&] { return reportOf(winport::MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
+      {"MoveFileExW replacing a file", reset,
+       [&] {
+         return reportOf(
+             winport::MoveFileExW(old.c_str(), treeFile.c_str(), MOVEFILE_REPLACE_EXISTING));
+       },
+       asPrepared},
       {"MoveFileExW of a directory", reset,
-       [&] { return reportOf(MoveFileExW(tree.c_str(), moved.c_str(), 0)); }, asPrepared},
+       [&] { return reportOf(winport::MoveFileExW(tree.c_str(), moved.c_str(), 0)); }, asPrepared},
       {"SHFileOperationW of a file", reset, [&] { return shellDelete(oldList); }, asPrepared},
       {"SHFileOperationW of a tree", reset, [&] { return shellDelete(treeList); }, asPrepared},
+      {"SHFileOperationW of a pattern", reset, [&] { return shellDelete(patternList); },
+       asPrepared},
       // A file kept from deletion makes the shell look through the tree before removing it.
       {"SHFileOperationW of a tree while a file is kept open",
        [&] {
@@ -161,7 +188,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
        [&] { return reportOf(mapDrive('S', dir.c_str())); },
        [&] {
          return asPrepared() &&
-                GetFileAttributesW(W("S:\\a.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+                winport::GetFileAttributesW(W("S:\\a.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
        }},
   };
   for (const Case& c : cases) check(c);
@@ -178,16 +205,32 @@ TEST_F(AllocationTest, AMoveAcrossFileSystemsThatRunsOutOfMemoryLeavesNoCopy) {
   const vcore::vx_wstring from = path("a.txt");
   const vcore::vx_wstring to = W("S:\\a.txt");
   const std::string source = drive_.posix("a.txt").string();
-  check({"MoveFileExW across file systems",
+  const auto entriesThere = [&] {
+    return std::distance(std::filesystem::directory_iterator(other),
+                         std::filesystem::directory_iterator());
+  };
+  const auto prepare = [&](bool withDestination) {
+    std::filesystem::remove(other / "a.txt");
+    if (withDestination) std::ofstream(other / "a.txt") << "old";
+    drive_.write("a.txt", "data");
+    // A kept value as long as the buffer that reads it, which the copy takes over.
+    ::setxattr(source.c_str(), "user.winport.attrib", "0x00000000000002", 16, 0);
+  };
+  check({"MoveFileExW across file systems", [&] { prepare(false); },
          [&] {
-           std::filesystem::remove(other / "a.txt");
-           drive_.write("a.txt", "data");
-           // A kept value as long as the buffer that reads it, which the copy takes over.
-           ::setxattr(source.c_str(), "user.winport.attrib", "0x00000000000002", 16, 0);
+           return reportOf(winport::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED));
          },
-         [&] { return reportOf(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)); },
+         [&] { return drive_.read("a.txt") == "data" && entriesThere() == 0; }});
+  check({"MoveFileExW across file systems replacing a file", [&] { prepare(true); },
          [&] {
-           return drive_.read("a.txt") == "data" && !std::filesystem::exists(other / "a.txt");
+           return reportOf(winport::MoveFileExW(from.c_str(), to.c_str(),
+                                                MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
+         },
+         [&] {
+           std::ifstream in(other / "a.txt");
+           std::string kept;
+           in >> kept;
+           return drive_.read("a.txt") == "data" && kept == "old" && entriesThere() == 1;
          }});
 }
 
@@ -196,26 +239,31 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
   Handle file = open("f.txt", kRW, kShareAll, OPEN_EXISTING);
   ASSERT_TRUE(file.valid());
   const HANDLE h = file.get();
-  const HANDLE doomed = CreateFileW(path("doomed.txt").c_str(), kRW, kShareAll, nullptr, CREATE_NEW,
-                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE doomed = winport::CreateFileW(path("doomed.txt").c_str(), kRW, kShareAll, nullptr,
+                                             CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(doomed, INVALID_HANDLE_VALUE);
   char buffer[4];
   DWORD done = 0;
   LARGE_INTEGER position{}, size{};
+  BY_HANDLE_FILE_INFORMATION information;
   const struct {
     const char* name;
     std::function<bool()> call;
   } cases[] = {
-      {"ReadFile", [&] { return ReadFile(h, buffer, sizeof buffer, &done, nullptr) == TRUE; }},
-      {"WriteFile", [&] { return WriteFile(h, "more", 4, &done, nullptr) == TRUE; }},
-      {"SetFilePointer", [&] { return SetFilePointer(h, 2, nullptr, FILE_BEGIN) == 2; }},
+      {"ReadFile",
+       [&] { return winport::ReadFile(h, buffer, sizeof buffer, &done, nullptr) == TRUE; }},
+      {"WriteFile", [&] { return winport::WriteFile(h, "more", 4, &done, nullptr) == TRUE; }},
+      {"SetFilePointer", [&] { return winport::SetFilePointer(h, 2, nullptr, FILE_BEGIN) == 2; }},
       {"SetFilePointerEx",
-       [&] { return SetFilePointerEx(h, position, nullptr, FILE_END) == TRUE; }},
-      {"SetEndOfFile", [&] { return SetEndOfFile(h) == TRUE; }},
-      {"FlushFileBuffers", [&] { return FlushFileBuffers(h) == TRUE; }},
-      {"GetFileSize", [&] { return GetFileSize(h, nullptr) != INVALID_FILE_SIZE; }},
-      {"GetFileSizeEx", [&] { return GetFileSizeEx(h, &size) == TRUE; }},
-      {"CloseHandle of a file deleted on close", [&] { return CloseHandle(doomed) == TRUE; }},
+       [&] { return winport::SetFilePointerEx(h, position, nullptr, FILE_END) == TRUE; }},
+      {"SetEndOfFile", [&] { return winport::SetEndOfFile(h) == TRUE; }},
+      {"FlushFileBuffers", [&] { return winport::FlushFileBuffers(h) == TRUE; }},
+      {"GetFileSize", [&] { return winport::GetFileSize(h, nullptr) != INVALID_FILE_SIZE; }},
+      {"GetFileSizeEx", [&] { return winport::GetFileSizeEx(h, &size) == TRUE; }},
+      {"GetFileInformationByHandle",
+       [&] { return winport::GetFileInformationByHandle(h, &information) == TRUE; }},
+      {"CloseHandle of a file deleted on close",
+       [&] { return winport::CloseHandle(doomed) == TRUE; }},
       {"unmapDrive",
        [&] {
          unmapDrive('S');

@@ -28,25 +28,25 @@ TEST_F(ConcurrencyTest, ThreadsOpeningWritingAndRemovingKeepTheTablesConsistent)
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       const vcore::vx_wstring dir = path("t" + std::to_string(t));
-      if (!CreateDirectoryW(dir.c_str(), nullptr)) ++failures;
+      if (!winport::CreateDirectoryW(dir.c_str(), nullptr)) ++failures;
       for (int i = 0; i < kRounds; ++i) {
         const vcore::vx_wstring file = dir + W("\\f" + std::to_string(i));
-        HANDLE h = CreateFileW(file.c_str(), kRW, 0, nullptr, CREATE_NEW, 0, nullptr);
+        HANDLE h = winport::CreateFileW(file.c_str(), kRW, 0, nullptr, CREATE_NEW, 0, nullptr);
         DWORD n = 0;
-        if (h == INVALID_HANDLE_VALUE || !WriteFile(h, "x", 1, &n, nullptr)) ++failures;
+        if (h == INVALID_HANDLE_VALUE || !winport::WriteFile(h, "x", 1, &n, nullptr)) ++failures;
         // The exclusive handle keeps every other thread's open of the same file out.
-        HANDLE again = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-        if (again != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) {
+        HANDLE again = winport::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, 0, nullptr);
+        if (again != INVALID_HANDLE_VALUE || winport::GetLastError() != ERROR_SHARING_VIOLATION) {
           ++failures;
         }
-        if (!CloseHandle(h)) ++failures;
+        if (!winport::CloseHandle(h)) ++failures;
       }
       const vcore::vx_wstring list = dir + vcore::vx_wstring(2, 0);
       SHFILEOPSTRUCTW op{};
       op.wFunc = FO_DELETE;
       op.pFrom = list.c_str();
-      if (SHFileOperationW(&op) != 0) ++failures;
+      if (winport::SHFileOperationW(&op) != 0) ++failures;
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -65,14 +65,14 @@ TEST_F(ConcurrencyTest, OnlyOneOfManyExclusiveOpensOfOneFileWins) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      handles[t] =
-          CreateFileW(path("shared.txt").c_str(), kRW, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      handles[t] = winport::CreateFileW(path("shared.txt").c_str(), kRW, 0, nullptr, OPEN_EXISTING,
+                                        0, nullptr);
       if (handles[t] != INVALID_HANDLE_VALUE) ++opened;
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(opened.load(), 1);
-  for (HANDLE h : handles) CloseHandle(h);
+  for (HANDLE h : handles) winport::CloseHandle(h);
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
 }
 

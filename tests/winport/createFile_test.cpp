@@ -62,10 +62,10 @@ TEST_F(CreateFileTest, DispositionsOpenCreateAndTruncate) {
   for (const Case& c : cases) {
     std::filesystem::remove(drive_.posix("f.txt"));
     if (c.exists) drive_.write("f.txt", "old");
-    SetLastError(0xDEAD);
+    winport::SetLastError(0xDEAD);
     Handle h = open("f.txt", kRW, kShareRW, c.disposition);
     EXPECT_EQ(h.valid(), c.opens) << c.disposition << " exists " << c.exists;
-    EXPECT_EQ(GetLastError(), c.lastError) << c.disposition << " exists " << c.exists;
+    EXPECT_EQ(winport::GetLastError(), c.lastError) << c.disposition << " exists " << c.exists;
     EXPECT_EQ(drive_.exists("f.txt"), c.exists || c.opens) << c.disposition;
     if (drive_.exists("f.txt")) {
       EXPECT_EQ(drive_.read("f.txt"), c.content) << c.disposition;
@@ -104,16 +104,43 @@ TEST_F(CreateFileTest, FailuresNameTheirCause) {
       {"", OPEN_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},  // the drive's root
       {"file.txt", 0, kRW, ERROR_INVALID_PARAMETER},
       {"file.txt", 6, kRW, ERROR_INVALID_PARAMETER},
-      {"file.txt", TRUNCATE_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},
+      // A missing name ending in a separator is not found by an open, and is no valid name for
+      // a file that an open would create.
+      {"missing\\", OPEN_EXISTING, GENERIC_READ, ERROR_FILE_NOT_FOUND},
+      {"missing\\", TRUNCATE_EXISTING, kRW, ERROR_FILE_NOT_FOUND},
+      {"missing\\", CREATE_NEW, kRW, ERROR_INVALID_NAME},
+      {"missing\\", OPEN_ALWAYS, kRW, ERROR_INVALID_NAME},
+      {"nowhere\\missing\\", OPEN_EXISTING, GENERIC_READ, ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     Handle h = open(c.rel, c.access, kShareRW, c.disposition);
     EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
-    EXPECT_EQ(GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
   }
   EXPECT_EQ(drive_.read("file.txt"), "x");
   EXPECT_TRUE(drive_.isDir("dir"));
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
+}
+
+// TRUNCATE_EXISTING without GENERIC_WRITE is a bad parameter, whatever the name names: the
+// request is refused before the name is looked at, and nothing is truncated.
+TEST_F(CreateFileTest, TruncateExistingWithoutGenericWriteIsAnInvalidParameter) {
+  drive_.write("file.txt", "keep");
+  drive_.mkdir("dir");
+  const DWORD accesses[] = {GENERIC_READ, 0, FILE_WRITE_DATA, FILE_WRITE_DATA | FILE_READ_DATA};
+  const std::string names[] = {"file.txt", "dir", "missing", "nowhere\\missing", "bad?name"};
+  for (DWORD access : accesses) {
+    for (const std::string& name : names) {
+      Handle h = open(name, access, kShareRW, TRUNCATE_EXISTING);
+      EXPECT_FALSE(h.valid()) << name << " access " << std::hex << access;
+      EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER)
+          << name << " access " << std::hex << access;
+    }
+  }
+  EXPECT_EQ(drive_.read("file.txt"), "keep");
+  Handle written = open("file.txt", GENERIC_WRITE, kShareRW, TRUNCATE_EXISTING);
+  EXPECT_TRUE(written.valid());
+  EXPECT_EQ(drive_.read("file.txt"), "");
 }
 
 // Windows' compatibility rule between an open handle and a second open of the same file.
@@ -149,7 +176,7 @@ TEST_F(CreateFileTest, ShareModesFollowTheCompatibilityMatrix) {
     EXPECT_EQ(second.valid(), c.second)
         << std::hex << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
     if (!c.second) {
-      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+      EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
     }
   }
 }
@@ -161,14 +188,14 @@ TEST_F(CreateFileTest, SharingIsKeyedByTheFileNotTheName) {
   ASSERT_TRUE(first.valid());
   EXPECT_FALSE(open("link.txt", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
   EXPECT_FALSE(open(".\\f.txt.", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
 }
 
 TEST_F(CreateFileTest, ASharingViolationTruncatesNothing) {
   drive_.write("f.txt", "keep");
   Handle first = open("f.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   EXPECT_FALSE(open("f.txt", kRW, kShareRW, CREATE_ALWAYS).valid());
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
   EXPECT_EQ(drive_.read("f.txt"), "keep");
 }
 
@@ -194,21 +221,21 @@ TEST_F(CreateFileTest, ReadOnlyFilesOpenOnlyForReading) {
     Handle h = open("ro.txt", c.access, kShareRW, c.disposition, c.flags);
     EXPECT_EQ(h.valid(), c.opens) << std::hex << c.access << " " << c.disposition;
     if (!c.opens) {
-      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+      EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
     }
   }
   EXPECT_EQ(drive_.read("ro.txt"), "keep");
-  EXPECT_TRUE(GetFileAttributesW(path("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(winport::GetFileAttributesW(path("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(CreateFileTest, AFileCreatedReadOnlyIsWritableThroughItsOwnHandle) {
   Handle h = open("ro.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(h.valid());
   DWORD n = 0;
-  EXPECT_TRUE(WriteFile(h.get(), "data", 4, &n, nullptr));
+  EXPECT_TRUE(winport::WriteFile(h.get(), "data", 4, &n, nullptr));
   h.close();
   EXPECT_EQ(drive_.read("ro.txt"), "data");
-  EXPECT_EQ(GetFileAttributesW(path("ro.txt").c_str()),
+  EXPECT_EQ(winport::GetFileAttributesW(path("ro.txt").c_str()),
             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
   EXPECT_FALSE(open("ro.txt", GENERIC_WRITE, kShareRW, OPEN_EXISTING).valid());
 }
@@ -217,7 +244,7 @@ TEST_F(CreateFileTest, HiddenAndSystemFilesRefuseCreateAlwaysWithoutTheirBits) {
   Handle made = open("h.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
   ASSERT_TRUE(made.valid());
   made.close();
-  if (!(GetFileAttributesW(path("h.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN)) {
+  if (!(winport::GetFileAttributesW(path("h.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN)) {
     GTEST_SKIP() << "the file system keeps no extended attributes";
   }
   drive_.write("h.txt", "keep");
@@ -236,7 +263,7 @@ TEST_F(CreateFileTest, HiddenAndSystemFilesRefuseCreateAlwaysWithoutTheirBits) {
     Handle h = open("h.txt", kRW, kShareRW, c.disposition, c.flags);
     EXPECT_EQ(h.valid(), c.opens) << c.disposition << " flags " << c.flags;
     if (!c.opens) {
-      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+      EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
       EXPECT_EQ(drive_.read("h.txt"), "keep");
     }
   }
@@ -244,11 +271,11 @@ TEST_F(CreateFileTest, HiddenAndSystemFilesRefuseCreateAlwaysWithoutTheirBits) {
 
 TEST_F(CreateFileTest, CreateAlwaysReplacesTheKeptAttributes) {
   open("a.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
-  const DWORD before = GetFileAttributesW(path("a.txt").c_str());
+  const DWORD before = winport::GetFileAttributesW(path("a.txt").c_str());
   if (!(before & FILE_ATTRIBUTE_HIDDEN)) GTEST_SKIP() << "no extended attributes here";
   EXPECT_EQ(before, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
   open("a.txt", kRW, kShareRW, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(GetFileAttributesW(path("a.txt").c_str()),
+  EXPECT_EQ(winport::GetFileAttributesW(path("a.txt").c_str()),
             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
 }
 
@@ -258,7 +285,7 @@ TEST_F(CreateFileTest, DeleteOnCloseRemovesAtTheLastClose) {
   ASSERT_TRUE(h.valid());
   // Opens that do not share delete are refused while the file is marked.
   EXPECT_FALSE(open("t.tmp", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
   Handle second = open("t.tmp", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, OPEN_EXISTING);
   ASSERT_TRUE(second.valid());
   h.close();
@@ -305,14 +332,14 @@ TEST_F(CreateFileTest, HandlesAreOpaqueAndCloseOnce) {
   EXPECT_EQ(winport::testing::openHandleCount(), 2u);
 
   HANDLE value = a.get();
-  EXPECT_TRUE(CloseHandle(value));
-  EXPECT_FALSE(CloseHandle(value));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_TRUE(winport::CloseHandle(value));
+  EXPECT_FALSE(winport::CloseHandle(value));
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_EQ(winport::testing::openHandleCount(), 1u);
-  EXPECT_FALSE(CloseHandle(nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-  EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(0x1234)));
-  EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));  // the process pseudo-handle
+  EXPECT_FALSE(winport::CloseHandle(nullptr));
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(winport::CloseHandle(reinterpret_cast<HANDLE>(0x1234)));
+  EXPECT_TRUE(winport::CloseHandle(INVALID_HANDLE_VALUE));  // the process pseudo-handle
   EXPECT_EQ(winport::testing::openHandleCount(), 1u);
   // A reopen never gets the closed value back.
   Handle c = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
@@ -344,7 +371,7 @@ TEST_F(CreateFileTest, SpecialFilesAreRefusedWithoutBlocking) {
   for (const Case& c : cases) {
     EXPECT_FALSE(open(c.rel, c.access, kShareRW, c.disposition).valid())
         << c.rel << " " << std::hex << c.access;
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << c.rel << " " << std::hex << c.access;
+    EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED) << c.rel << " " << std::hex << c.access;
   }
 }
 

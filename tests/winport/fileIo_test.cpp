@@ -14,6 +14,8 @@ using namespace winport;
 
 constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
+// The NT status of a read that starts at or past the end of the file.
+constexpr ULONG_PTR kStatusEndOfFile = 0xC0000011;
 
 OVERLAPPED at(std::int64_t offset) {
   OVERLAPPED o{};
@@ -24,7 +26,7 @@ OVERLAPPED at(std::int64_t offset) {
 
 LONGLONG pointerOf(HANDLE h) {
   LARGE_INTEGER zero{}, position{};
-  EXPECT_TRUE(SetFilePointerEx(h, zero, &position, FILE_CURRENT));
+  EXPECT_TRUE(winport::SetFilePointerEx(h, zero, &position, FILE_CURRENT));
   return position.QuadPart;
 }
 
@@ -46,28 +48,30 @@ TEST_F(FileIoTest, PositionalReadsMoveThePointerAndFailAtTheEnd) {
     std::string data;
     DWORD error;       // when not ok
     LONGLONG pointer;  // afterwards, starting from 3
+    ULONG_PTR status;  // the record's Internal afterwards: the transfer's NT status
   } cases[] = {
-      {0, 10, TRUE, "0123456789", 0, 10},
-      {0, 4, TRUE, "0123", 0, 4},
-      {8, 10, TRUE, "89", 0, 10},  // a short read is no error
-      {10, 4, FALSE, "", ERROR_HANDLE_EOF, 3},
-      {100, 4, FALSE, "", ERROR_HANDLE_EOF, 3},
-      {10, 0, TRUE, "", 0, 3},  // asking for nothing at the end succeeds
-      {-1, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3},
-      {-5, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3},
+      {0, 10, TRUE, "0123456789", 0, 10, 0},
+      {0, 4, TRUE, "0123", 0, 4, 0},
+      {8, 10, TRUE, "89", 0, 10, 0},  // a short read is no error
+      {10, 4, FALSE, "", ERROR_HANDLE_EOF, 3, kStatusEndOfFile},
+      {100, 4, FALSE, "", ERROR_HANDLE_EOF, 3, kStatusEndOfFile},
+      {10, 0, TRUE, "", 0, 3, 0},  // asking for nothing at the end succeeds
+      {-1, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3, 0},
+      {-5, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3, 0},
   };
   Handle h = openRW("0123456789");
   for (const Case& c : cases) {
-    ASSERT_NE(SetFilePointer(h.get(), 3, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    ASSERT_NE(winport::SetFilePointer(h.get(), 3, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     char buffer[16] = {};
     DWORD read = 0xDEAD;
     OVERLAPPED o = at(c.offset);
-    EXPECT_EQ(ReadFile(h.get(), buffer, c.count, &read, &o), c.ok) << c.offset;
+    EXPECT_EQ(winport::ReadFile(h.get(), buffer, c.count, &read, &o), c.ok) << c.offset;
     EXPECT_EQ(std::string(buffer, read), c.data) << c.offset;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.offset;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.offset;
     }
     EXPECT_EQ(pointerOf(h.get()), c.pointer) << c.offset;
+    EXPECT_EQ(o.Internal, c.status) << c.offset;
   }
 }
 
@@ -86,10 +90,11 @@ TEST_F(FileIoTest, PositionalWritesMoveThePointerExtendAndAppend) {
   };
   for (const Case& c : cases) {
     Handle h = openRW("0123");
-    ASSERT_NE(SetFilePointer(h.get(), 1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    ASSERT_NE(winport::SetFilePointer(h.get(), 1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     DWORD written = 0;
     OVERLAPPED o = at(c.offset);
-    EXPECT_TRUE(WriteFile(h.get(), c.data.data(), static_cast<DWORD>(c.data.size()), &written, &o))
+    EXPECT_TRUE(
+        winport::WriteFile(h.get(), c.data.data(), static_cast<DWORD>(c.data.size()), &written, &o))
         << c.offset;
     EXPECT_EQ(written, c.data.size()) << c.offset;
     EXPECT_EQ(pointerOf(h.get()), c.pointer) << c.offset;
@@ -102,15 +107,16 @@ TEST_F(FileIoTest, SequentialTransfersUseAndAdvanceThePointer) {
   Handle h = openRW("0123456789");
   char buffer[8] = {};
   DWORD n = 0;
-  EXPECT_TRUE(ReadFile(h.get(), buffer, 4, &n, nullptr));
+  EXPECT_TRUE(winport::ReadFile(h.get(), buffer, 4, &n, nullptr));
   EXPECT_EQ(std::string(buffer, n), "0123");
-  EXPECT_TRUE(WriteFile(h.get(), "ab", 2, &n, nullptr));
+  EXPECT_TRUE(winport::WriteFile(h.get(), "ab", 2, &n, nullptr));
   EXPECT_EQ(pointerOf(h.get()), 6);
-  ASSERT_NE(SetFilePointer(h.get(), 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
-  EXPECT_TRUE(ReadFile(h.get(), buffer, 4, &n, nullptr));  // at the end: TRUE, nothing read
+  ASSERT_NE(winport::SetFilePointer(h.get(), 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+  EXPECT_TRUE(
+      winport::ReadFile(h.get(), buffer, 4, &n, nullptr));  // at the end: TRUE, nothing read
   EXPECT_EQ(n, 0u);
-  ASSERT_NE(SetFilePointer(h.get(), 20, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-  EXPECT_TRUE(ReadFile(h.get(), buffer, 4, &n, nullptr));
+  ASSERT_NE(winport::SetFilePointer(h.get(), 20, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  EXPECT_TRUE(winport::ReadFile(h.get(), buffer, 4, &n, nullptr));
   EXPECT_EQ(n, 0u);
   h.close();
   EXPECT_EQ(drive_.read("f.bin"), "0123ab6789");
@@ -120,13 +126,13 @@ TEST_F(FileIoTest, SuccessLeavesTheLastErrorAlone) {
   Handle h = openRW("0123");
   char buffer[4];
   DWORD n = 0;
-  SetLastError(0xBEEF);
-  EXPECT_TRUE(ReadFile(h.get(), buffer, 4, &n, nullptr));
-  EXPECT_TRUE(WriteFile(h.get(), "x", 1, &n, nullptr));
-  EXPECT_TRUE(FlushFileBuffers(h.get()));
-  EXPECT_TRUE(SetEndOfFile(h.get()));
-  EXPECT_EQ(GetFileSize(h.get(), nullptr), 5u);
-  EXPECT_EQ(GetLastError(), 0xBEEFu);
+  winport::SetLastError(0xBEEF);
+  EXPECT_TRUE(winport::ReadFile(h.get(), buffer, 4, &n, nullptr));
+  EXPECT_TRUE(winport::WriteFile(h.get(), "x", 1, &n, nullptr));
+  EXPECT_TRUE(winport::FlushFileBuffers(h.get()));
+  EXPECT_TRUE(winport::SetEndOfFile(h.get()));
+  EXPECT_EQ(winport::GetFileSize(h.get(), nullptr), 5u);
+  EXPECT_EQ(winport::GetLastError(), 0xBEEFu);
 }
 
 TEST_F(FileIoTest, EachCallChecksTheHandlesAccess) {
@@ -150,20 +156,20 @@ TEST_F(FileIoTest, EachCallChecksTheHandlesAccess) {
     const auto check = [&](BOOL ok, bool expected, const char* what) {
       EXPECT_EQ(ok != FALSE, expected) << what << " with access " << std::hex << c.access;
       if (!expected) {
-        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << what;
+        EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED) << what;
       }
     };
-    check(ReadFile(h.get(), buffer, 4, &n, nullptr), c.read, "read");
+    check(winport::ReadFile(h.get(), buffer, 4, &n, nullptr), c.read, "read");
     if (!c.read) {
       EXPECT_EQ(n, 0u);
     }
-    check(WriteFile(h.get(), "0123", 4, &n, nullptr), c.write, "write");
-    check(FlushFileBuffers(h.get()), c.flush, "flush");
-    check(SetEndOfFile(h.get()), c.setEnd, "set end");
+    check(winport::WriteFile(h.get(), "0123", 4, &n, nullptr), c.write, "write");
+    check(winport::FlushFileBuffers(h.get()), c.flush, "flush");
+    check(winport::SetEndOfFile(h.get()), c.setEnd, "set end");
     // Size and pointer need no data access.
     LARGE_INTEGER size{};
-    EXPECT_TRUE(GetFileSizeEx(h.get(), &size));
-    EXPECT_NE(SetFilePointer(h.get(), 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_TRUE(winport::GetFileSizeEx(h.get(), &size));
+    EXPECT_NE(winport::SetFilePointer(h.get(), 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
   }
 }
 
@@ -174,31 +180,31 @@ TEST_F(FileIoTest, InvalidHandlesFailEveryCall) {
     char buffer[4];
     DWORD n = 9;
     LARGE_INTEGER li{};
-    EXPECT_FALSE(ReadFile(h, buffer, 4, &n, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(winport::ReadFile(h, buffer, 4, &n, nullptr));
+    EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(n, 0u);
     n = 9;
-    EXPECT_FALSE(WriteFile(h, buffer, 0, &n, nullptr));
+    EXPECT_FALSE(winport::WriteFile(h, buffer, 0, &n, nullptr));
     EXPECT_EQ(n, 0u);
-    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    EXPECT_FALSE(SetFilePointerEx(h, li, &li, FILE_BEGIN));
-    EXPECT_FALSE(SetEndOfFile(h));
-    EXPECT_FALSE(FlushFileBuffers(h));
-    EXPECT_EQ(GetFileSize(h, nullptr), INVALID_FILE_SIZE);
-    EXPECT_NE(GetLastError(), 0u);
-    EXPECT_FALSE(GetFileSizeEx(h, &li));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(winport::SetFilePointer(h, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_FALSE(winport::SetFilePointerEx(h, li, &li, FILE_BEGIN));
+    EXPECT_FALSE(winport::SetEndOfFile(h));
+    EXPECT_FALSE(winport::FlushFileBuffers(h));
+    EXPECT_EQ(winport::GetFileSize(h, nullptr), INVALID_FILE_SIZE);
+    EXPECT_NE(winport::GetLastError(), 0u);
+    EXPECT_FALSE(winport::GetFileSizeEx(h, &li));
+    EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_HANDLE);
   }
 }
 
 TEST_F(FileIoTest, BadBuffersAreRefused) {
   Handle h = openRW("0123");
   DWORD n = 5;
-  EXPECT_FALSE(ReadFile(h.get(), nullptr, 4, &n, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_NOACCESS);
-  EXPECT_FALSE(WriteFile(h.get(), nullptr, 4, &n, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_USER_BUFFER);
-  EXPECT_TRUE(ReadFile(h.get(), nullptr, 0, &n, nullptr));
+  EXPECT_FALSE(winport::ReadFile(h.get(), nullptr, 4, &n, nullptr));
+  EXPECT_EQ(winport::GetLastError(), ERROR_NOACCESS);
+  EXPECT_FALSE(winport::WriteFile(h.get(), nullptr, 4, &n, nullptr));
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_USER_BUFFER);
+  EXPECT_TRUE(winport::ReadFile(h.get(), nullptr, 0, &n, nullptr));
   EXPECT_EQ(n, 0u);
 }
 
@@ -208,12 +214,12 @@ TEST_F(FileIoTest, OverlappedHandlesNeedAnOffsetAndKeepNoPointer) {
   ASSERT_TRUE(h.valid());
   char buffer[4];
   DWORD n = 0;
-  EXPECT_FALSE(ReadFile(h.get(), buffer, 4, &n, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_FALSE(WriteFile(h.get(), "x", 1, &n, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(winport::ReadFile(h.get(), buffer, 4, &n, nullptr));
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(winport::WriteFile(h.get(), "x", 1, &n, nullptr));
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
   OVERLAPPED o = at(6);
-  EXPECT_TRUE(ReadFile(h.get(), buffer, 4, &n, &o));
+  EXPECT_TRUE(winport::ReadFile(h.get(), buffer, 4, &n, &o));
   EXPECT_EQ(std::string(buffer, n), "6789");
   EXPECT_EQ(o.InternalHigh, 4u);
   EXPECT_EQ(pointerOf(h.get()), 0);
@@ -245,12 +251,13 @@ TEST_F(FileIoTest, SetFilePointerFollowsTheThirtyTwoBitRules) {
   };
   Handle h = openRW("0123456789");
   for (const Case& c : cases) {
-    ASSERT_NE(SetFilePointer(h.get(), 5, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    ASSERT_NE(winport::SetFilePointer(h.get(), 5, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     LONG high = c.high;
-    SetLastError(0xAA);
-    EXPECT_EQ(SetFilePointer(h.get(), c.distance, c.withHigh ? &high : nullptr, c.method), c.result)
+    winport::SetLastError(0xAA);
+    EXPECT_EQ(winport::SetFilePointer(h.get(), c.distance, c.withHigh ? &high : nullptr, c.method),
+              c.result)
         << c.distance << " high " << c.high;
-    EXPECT_EQ(GetLastError(), c.error) << c.distance << " high " << c.high;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.distance << " high " << c.high;
     if (c.withHigh && c.result != INVALID_SET_FILE_POINTER) {
       EXPECT_EQ(high, c.highAfter);
     }
@@ -262,9 +269,10 @@ TEST_F(FileIoTest, SetFilePointerWithoutHighPartRefusesResultsBeyondThirtyTwoBit
   Handle h = openRW("0123");
   LARGE_INTEGER far;
   far.QuadPart = 0xFFFFFFF0ll;
-  ASSERT_TRUE(SetFilePointerEx(h.get(), far, nullptr, FILE_BEGIN));
-  EXPECT_EQ(SetFilePointer(h.get(), 0x20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ASSERT_TRUE(winport::SetFilePointerEx(h.get(), far, nullptr, FILE_BEGIN));
+  EXPECT_EQ(winport::SetFilePointer(h.get(), 0x20, nullptr, FILE_CURRENT),
+            INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(pointerOf(h.get()), 0xFFFFFFF0ll);
 }
 
@@ -284,12 +292,13 @@ TEST_F(FileIoTest, SetFilePointerExMovesInSixtyFourBits) {
   for (const Case& c : cases) {
     LARGE_INTEGER distance, position{};
     distance.QuadPart = c.distance;
-    EXPECT_EQ(SetFilePointerEx(h.get(), distance, &position, c.method), c.ok) << c.distance;
+    EXPECT_EQ(winport::SetFilePointerEx(h.get(), distance, &position, c.method), c.ok)
+        << c.distance;
     if (c.ok) {
       EXPECT_EQ(position.QuadPart, c.position) << c.distance;
     }
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+      EXPECT_EQ(winport::GetLastError(), ERROR_NEGATIVE_SEEK);
     }
     EXPECT_EQ(pointerOf(h.get()), c.position) << c.distance;
   }
@@ -302,11 +311,12 @@ TEST_F(FileIoTest, SetEndOfFileCutsOrExtendsAtThePointerAndLeavesIt) {
   } cases[] = {{4, "0123"}, {0, ""}, {12, std::string("0123456789") + '\0' + '\0'}};
   for (const Case& c : cases) {
     Handle h = openRW("0123456789");
-    ASSERT_NE(SetFilePointer(h.get(), c.pointer, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    EXPECT_TRUE(SetEndOfFile(h.get()));
+    ASSERT_NE(winport::SetFilePointer(h.get(), c.pointer, nullptr, FILE_BEGIN),
+              INVALID_SET_FILE_POINTER);
+    EXPECT_TRUE(winport::SetEndOfFile(h.get()));
     EXPECT_EQ(pointerOf(h.get()), c.pointer);
     LARGE_INTEGER size{};
-    EXPECT_TRUE(GetFileSizeEx(h.get(), &size));
+    EXPECT_TRUE(winport::GetFileSizeEx(h.get(), &size));
     EXPECT_EQ(size.QuadPart, LONGLONG(c.after.size()));
     h.close();
     EXPECT_EQ(drive_.read("f.bin"), c.after);
@@ -327,14 +337,14 @@ TEST_F(FileIoTest, GetFileSizeSplitsTheSize) {
   };
   for (const Case& c : cases) {
     end.QuadPart = c.size;
-    ASSERT_TRUE(SetFilePointerEx(h.get(), end, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(SetEndOfFile(h.get()));
+    ASSERT_TRUE(winport::SetFilePointerEx(h.get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(winport::SetEndOfFile(h.get()));
     DWORD high = 77;
-    SetLastError(0xAA);
-    EXPECT_EQ(GetFileSize(h.get(), &high), c.low) << c.size;
+    winport::SetLastError(0xAA);
+    EXPECT_EQ(winport::GetFileSize(h.get(), &high), c.low) << c.size;
     EXPECT_EQ(high, c.high) << c.size;
-    EXPECT_EQ(GetLastError(), c.error) << c.size;
-    EXPECT_EQ(GetFileSize(h.get(), nullptr), c.low) << c.size;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.size;
+    EXPECT_EQ(winport::GetFileSize(h.get(), nullptr), c.low) << c.size;
   }
 }
 

@@ -26,7 +26,7 @@ class MoveFileTest : public WinportTest {
  protected:
   BOOL move(const std::string& from, const std::string& to,
             DWORD flags = MOVEFILE_COPY_ALLOWED) const {
-    return MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
+    return winport::MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
   }
 };
 
@@ -58,7 +58,7 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   for (const Case& c : cases) {
     EXPECT_EQ(move(c.from, c.to), c.ok) << c.from << " -> " << c.to;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from << " -> " << c.to;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from << " -> " << c.to;
     }
   }
   EXPECT_EQ(drive_.read("b.txt"), "b");
@@ -68,12 +68,94 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   EXPECT_FALSE(drive_.exists("x.txt"));
 }
 
-TEST_F(MoveFileTest, ReplaceExistingIsNotOffered) {
-  drive_.write("a.txt", "a");
-  drive_.write("b.txt", "b");
-  EXPECT_FALSE(move("a.txt", "b.txt", MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(drive_.read("b.txt"), "b");
+// MOVEFILE_REPLACE_EXISTING puts the source in the place of an existing file in one step; a
+// directory, a read-only file or an open file at the destination is refused, and then nothing
+// changes.
+TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
+  struct Case {
+    std::string from, to;
+    std::string heldOpen;  // a file held open while the move is tried; none when empty
+    DWORD heldAccess, heldShare;
+    DWORD error;             // 0: the move succeeds
+    std::string afterwards;  // what `to` holds then: a file's content, or "<dir>"
+  } cases[] = {
+      {"a.txt", "new.txt", "", 0, 0, 0, "a"},
+      {"a.txt", "b.txt", "", 0, 0, 0, "a"},
+      {"a.txt", "a.txt", "", 0, 0, 0, "a"},
+      {"a.txt", "hidden.txt", "", 0, 0, 0, "a"},
+      {"a.txt", "ro.txt", "", 0, 0, ERROR_ACCESS_DENIED, "r"},
+      {"a.txt", "emptyDir", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
+      {"a.txt", "dir", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
+      {"a.txt", "", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
+      {"a.txt", "b.txt\\", "", 0, 0, ERROR_INVALID_NAME, "b"},
+      {"dir", "emptyDir", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
+      {"dir", "b.txt", "", 0, 0, 0, "<dir>"},
+      // Whoever holds the destination open, whatever it shares, keeps it.
+      {"a.txt", "b.txt", "b.txt", GENERIC_READ, kShareRW, ERROR_ACCESS_DENIED, "b"},
+      {"a.txt", "b.txt", "b.txt", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, ERROR_ACCESS_DENIED,
+       "b"},
+      {"a.txt", "b.txt", "b.txt", 0, 0, ERROR_ACCESS_DENIED, "b"},
+      // The source follows the rules of every move.
+      {"a.txt", "b.txt", "a.txt", GENERIC_READ, kShareRW, ERROR_SHARING_VIOLATION, "b"},
+      {"a.txt", "b.txt", "a.txt", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, 0, "a"},
+      {"missing", "b.txt", "", 0, 0, ERROR_FILE_NOT_FOUND, "b"},
+      {"a.txt", "missing\\b.txt", "", 0, 0, ERROR_PATH_NOT_FOUND, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(drive_.posix());
+    std::filesystem::create_directory(drive_.posix());
+    drive_.write("a.txt", "a");
+    drive_.write("b.txt", "b");
+    drive_.write("ro.txt", "r");
+    std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    Handle hidden = open("hidden.txt", GENERIC_WRITE, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
+    hidden.close();
+    drive_.write("dir\\f.txt", "f");
+    drive_.mkdir("emptyDir");
+    const std::string at =
+        c.from + " -> " + c.to + (c.heldOpen.empty() ? "" : " holding ") + c.heldOpen;
+    Handle held(c.heldOpen.empty()
+                    ? INVALID_HANDLE_VALUE
+                    : winport::CreateFileW(path(c.heldOpen).c_str(), c.heldAccess, c.heldShare,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_EQ(held.valid(), !c.heldOpen.empty()) << at;
+    winport::SetLastError(0);
+    const BOOL moved = move(c.from, c.to, MOVEFILE_REPLACE_EXISTING);
+    EXPECT_EQ(moved ? 0 : winport::GetLastError(), c.error) << at;
+    std::string target = c.to;
+    if (!target.empty() && target.back() == '\\') target.pop_back();
+    if (c.afterwards == "<dir>") {
+      EXPECT_TRUE(drive_.isDir(target)) << at;
+    } else if (!c.afterwards.empty()) {
+      EXPECT_EQ(drive_.read(target), c.afterwards) << at;
+    }
+    const bool sourceStays = c.error != 0 || c.from == c.to;
+    EXPECT_EQ(drive_.exists(c.from), sourceStays && c.from != "missing") << at;
+    if (c.from == "dir" && !sourceStays) {
+      EXPECT_EQ(drive_.read(c.to + "\\f.txt"), "f") << at;
+    }
+  }
+}
+
+// The name now holds the moved file, with its own attributes and identity.
+TEST_F(MoveFileTest, AReplacedNameHoldsTheMovedFile) {
+  Handle hidden = open("old.txt", GENERIC_WRITE, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
+  hidden.close();
+  drive_.write("new.txt", "new");
+  BY_HANDLE_FILE_INFORMATION before{}, after{};
+  {
+    Handle h = open("new.txt", 0, 0, OPEN_EXISTING);
+    ASSERT_TRUE(winport::GetFileInformationByHandle(h.get(), &before));
+  }
+  ASSERT_TRUE(move("new.txt", "old.txt", MOVEFILE_REPLACE_EXISTING));
+  Handle h = open("old.txt", 0, 0, OPEN_EXISTING);
+  ASSERT_TRUE(winport::GetFileInformationByHandle(h.get(), &after));
+  EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
+  EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+  EXPECT_EQ(after.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(drive_.read("old.txt"), "new");
+  EXPECT_FALSE(drive_.exists("new.txt"));
 }
 
 TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
@@ -100,7 +182,7 @@ TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
     ASSERT_TRUE(h.valid());
     EXPECT_EQ(move(c.from, "to") != FALSE, c.moves) << c.open << " moving " << c.from;
     if (!c.moves) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from;
     }
     EXPECT_EQ(drive_.exists(c.from), !c.moves) << c.from;
   }
@@ -113,9 +195,59 @@ TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
   drive_.mkdir("dir");
   ASSERT_TRUE(move("b.txt", "dir\\b.txt"));
   EXPECT_FALSE(move("dir", "dir2"));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
   h.close();
   EXPECT_TRUE(move("dir", "dir2"));
+}
+
+// MOVEFILE_WRITE_THROUGH moves as the other flags say and then writes the folders whose entries
+// changed to the disk, the source's and the destination's, before the call returns.
+TEST_F(MoveFileTest, AWriteThroughMoveMovesAsWithoutAndThenWritesItsFoldersOut) {
+  struct Case {
+    std::string from, to;
+    DWORD flags;
+    DWORD error;             // 0: the move succeeds
+    std::string afterwards;  // what `to` holds then: a file's content, or "<dir>"
+  } cases[] = {
+      {"a.txt", "renamed.txt", 0, 0, "a"},
+      {"a.txt", "sub\\a.txt", MOVEFILE_COPY_ALLOWED, 0, "a"},
+      {"dir", "dir2", MOVEFILE_COPY_ALLOWED, 0, "<dir>"},
+      {"a.txt", "b.txt", MOVEFILE_REPLACE_EXISTING, 0, "a"},
+      {"a.txt", "b.txt", 0, ERROR_ALREADY_EXISTS, "b"},
+      {"missing", "x.txt", 0, ERROR_FILE_NOT_FOUND, ""},
+      {"a.txt", "x.txt", 0x10, ERROR_INVALID_PARAMETER, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string row = c.from + " -> " + c.to + " with flags " + std::to_string(c.flags);
+    for (const char* name : {"a.txt", "b.txt", "renamed.txt", "x.txt", "dir", "dir2", "sub"}) {
+      std::filesystem::remove_all(drive_.posix(name));
+    }
+    drive_.mkdir("sub");
+    drive_.write("a.txt", "a");
+    drive_.write("b.txt", "b");
+    drive_.write("dir\\f.txt", "f");
+    winport::testing::reset();
+    const BOOL moved = move(c.from, c.to, c.flags | MOVEFILE_WRITE_THROUGH);
+    const unsigned long systemCalls = winport::testing::systemCallCount();
+    EXPECT_EQ(moved != FALSE, c.error == 0) << row;
+    if (c.error != 0) {
+      EXPECT_EQ(GetLastError(), c.error) << row;
+    } else {
+      EXPECT_FALSE(drive_.exists(c.from)) << row;
+      // The same move again without the flag, for the count of system calls it needs.
+      ASSERT_TRUE(move(c.to, c.from, c.flags)) << row;
+      winport::testing::reset();
+      ASSERT_TRUE(move(c.from, c.to, c.flags)) << row;
+      EXPECT_GT(systemCalls, winport::testing::systemCallCount()) << row;
+    }
+    if (c.afterwards == "<dir>") {
+      EXPECT_TRUE(drive_.isDir(c.to)) << row;
+    } else if (!c.afterwards.empty()) {
+      EXPECT_EQ(drive_.read(c.to), c.afterwards) << row;
+    } else {
+      EXPECT_FALSE(drive_.exists(c.to)) << row;
+    }
+  }
 }
 
 TEST_F(MoveFileTest, ReadOnlyFilesMove) {
@@ -152,14 +284,15 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
     DWORD error;
   } cases[] = {
       {"T:\\a.txt", "S:\\a.txt", 0, FALSE, ERROR_NOT_SAME_DEVICE},
-      {"T:\\dir", "S:\\dir", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_NOT_SAME_DEVICE},
+      {"T:\\dir", "S:\\dir", 0, FALSE, ERROR_NOT_SAME_DEVICE},
+      {"T:\\dir", "S:\\dir", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_ACCESS_DENIED},
       {"T:\\a.txt", "S:\\a.txt", MOVEFILE_COPY_ALLOWED, TRUE, 0},
       {"S:\\a.txt", "T:\\dir\\f.txt", MOVEFILE_COPY_ALLOWED, FALSE, ERROR_ALREADY_EXISTS},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags), c.ok) << c.from;
+    EXPECT_EQ(winport::MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags), c.ok) << c.from;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.from;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.from;
     }
   }
   EXPECT_FALSE(drive_.exists("a.txt"));
@@ -168,6 +301,90 @@ TEST_F(CrossDeviceMoveTest, FilesAreCopiedThenRemovedDirectoriesStay) {
             written);  // the copy keeps it
   EXPECT_EQ(drive_.read("dir\\f.txt"), "f");
   EXPECT_FALSE(std::filesystem::exists(other_.root() / "dir"));
+}
+
+// A read-only file cannot be deleted once copied: the copy, read-only too, stands at the
+// destination and the source stays, and the move still succeeds.
+TEST_F(CrossDeviceMoveTest, AReadOnlyFileIsCopiedAndStays) {
+  for (DWORD flags : {MOVEFILE_COPY_ALLOWED, MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING}) {
+    std::filesystem::remove(other_.root() / "ro.txt");
+    drive_.write("ro.txt", "r");
+    std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_TRUE(winport::MoveFileExW(path("ro.txt").c_str(), W("S:\\ro.txt").c_str(), flags))
+        << flags;
+    EXPECT_EQ(readPosix(other_.root() / "ro.txt"), "r") << flags;
+    EXPECT_TRUE(winport::GetFileAttributesW(W("S:\\ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY)
+        << flags;
+    EXPECT_EQ(drive_.read("ro.txt"), "r") << flags;
+    std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(other_.root() / "ro.txt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+}
+
+// Across file systems a replacing move copies over the destination, then removes the source;
+// a destination that a copy may not overwrite stays as it was.
+TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsCopiesOverAPlainFile) {
+  struct Case {
+    std::string from, to;
+    DWORD flags;
+    DWORD error;
+    std::string afterwards;  // the destination's content
+  } cases[] = {
+      {"T:\\a.txt", "S:\\b.txt", MOVEFILE_REPLACE_EXISTING, ERROR_NOT_SAME_DEVICE, "b"},
+      {"T:\\a.txt", "S:\\b.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED, 0, "a"},
+      {"T:\\a.txt", "S:\\new.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED, 0, "a"},
+      {"T:\\a.txt", "S:\\ro.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED,
+       ERROR_ACCESS_DENIED, "r"},
+      {"T:\\a.txt", "S:\\dir", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED,
+       ERROR_ACCESS_DENIED, ""},
+      {"T:\\dir", "S:\\b.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED,
+       ERROR_ACCESS_DENIED, "b"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(other_.root());
+    std::filesystem::create_directory(other_.root());
+    std::ofstream(other_.root() / "b.txt") << "b";
+    std::ofstream(other_.root() / "ro.txt") << "r";
+    std::filesystem::permissions(other_.root() / "ro.txt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    std::filesystem::create_directory(other_.root() / "dir");
+    drive_.write("a.txt", "a");
+    drive_.write("dir\\f.txt", "f");
+    const std::string at = c.from + " -> " + c.to + " flags " + std::to_string(c.flags);
+    const BOOL moved = winport::MoveFileExW(W(c.from).c_str(), W(c.to).c_str(), c.flags);
+    EXPECT_EQ(moved ? 0 : winport::GetLastError(), c.error) << at;
+    const std::filesystem::path to = other_.root() / c.to.substr(3);
+    if (!c.afterwards.empty()) {
+      EXPECT_EQ(readPosix(to), c.afterwards) << at;
+    }
+    EXPECT_EQ(drive_.exists(c.from.substr(3)), c.error != 0) << at;
+    // Nothing is left beside the destination but what the table above put there.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other_.root()),
+                            std::filesystem::directory_iterator()),
+              c.to == "S:\\new.txt" && c.error == 0 ? 4 : 3)
+        << at;
+    std::filesystem::permissions(other_.root() / "ro.txt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+}
+
+TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsLeavesAHiddenDestination) {
+  Handle made(winport::CreateFileW(W("S:\\h.txt").c_str(), GENERIC_WRITE, kShareRW, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
+  ASSERT_TRUE(made.valid());
+  made.close();
+  if (!(winport::GetFileAttributesW(W("S:\\h.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN)) {
+    GTEST_SKIP() << "the second file system keeps no extended attributes";
+  }
+  drive_.write("a.txt", "a");
+  EXPECT_FALSE(winport::MoveFileExW(path("a.txt").c_str(), W("S:\\h.txt").c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(readPosix(other_.root() / "h.txt"), "");
+  EXPECT_EQ(drive_.read("a.txt"), "a");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST_F(PathTest, SpellingsResolveInsideTheDrive) {
   };
   for (const Case& c : cases) {
     drive_.mkdir("base");
-    EXPECT_TRUE(CreateDirectoryW(W("T:" + c.win).c_str(), nullptr))
-        << c.win << " error " << GetLastError();
+    EXPECT_TRUE(winport::CreateDirectoryW(W("T:" + c.win).c_str(), nullptr))
+        << c.win << " error " << winport::GetLastError();
     EXPECT_TRUE(drive_.isDir(c.made)) << c.win;
     std::filesystem::remove_all(drive_.posix(c.made));
   }
@@ -51,8 +51,8 @@ TEST_F(PathTest, SpellingsResolveInsideTheDrive) {
 TEST_F(PathTest, ALastNameOfDotsOnlyIsTheDirectoryItself) {
   drive_.mkdir("base");
   for (const char* win : {"T:\\base\\...", "T:\\base\\. .", "T:\\base\\x\\.."}) {
-    EXPECT_FALSE(CreateDirectoryW(W(win).c_str(), nullptr)) << win;
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << win;
+    EXPECT_FALSE(winport::CreateDirectoryW(W(win).c_str(), nullptr)) << win;
+    EXPECT_EQ(winport::GetLastError(), ERROR_ALREADY_EXISTS) << win;
   }
 }
 
@@ -62,8 +62,8 @@ TEST_F(PathTest, InnerNamesKeepTrailingSpacesAndDoubleDots) {
     std::string win;
   } cases[] = {{"T:\\base..\\x"}, {"T:\\base \\x"}};
   for (const Case& c : cases) {
-    EXPECT_FALSE(CreateDirectoryW(W(c.win).c_str(), nullptr)) << c.win;
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << c.win;
+    EXPECT_FALSE(winport::CreateDirectoryW(W(c.win).c_str(), nullptr)) << c.win;
+    EXPECT_EQ(winport::GetLastError(), ERROR_PATH_NOT_FOUND) << c.win;
   }
 }
 
@@ -99,21 +99,21 @@ TEST_F(PathTest, PathErrorsComeFromThePathAlone) {
       {"T:\\dir\\missing\\", ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {
-    SetLastError(0);
-    EXPECT_EQ(GetFileAttributesW(W(c.win).c_str()), INVALID_FILE_ATTRIBUTES) << c.win;
-    EXPECT_EQ(GetLastError(), c.error) << c.win;
+    winport::SetLastError(0);
+    EXPECT_EQ(winport::GetFileAttributesW(W(c.win).c_str()), INVALID_FILE_ATTRIBUTES) << c.win;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.win;
   }
-  EXPECT_EQ(GetFileAttributesW(nullptr), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(winport::GetFileAttributesW(nullptr), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(winport::GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(PathTest, LetterCaseIsSignificant) {
   drive_.write("Name.txt", "x");
-  EXPECT_NE(GetFileAttributesW(path("Name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetFileAttributesW(path("name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_NE(winport::GetFileAttributesW(path("Name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(winport::GetFileAttributesW(path("name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(winport::GetLastError(), ERROR_FILE_NOT_FOUND);
   // The drive letter itself is not.
-  EXPECT_NE(GetFileAttributesW(W("t:\\Name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(W("t:\\Name.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(PathTest, MaxPathCountsTheResolvedWindowsForm) {
@@ -135,12 +135,13 @@ TEST_F(PathTest, MaxPathCountsTheResolvedWindowsForm) {
     const vcore::vx_wstring win = W(c.win);
     BOOL ok;
     if (c.file) {
-      Handle h(CreateFileW(win.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+      Handle h(
+          winport::CreateFileW(win.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
       ok = h.valid();
     } else {
-      ok = CreateDirectoryW(win.c_str(), nullptr);
+      ok = winport::CreateDirectoryW(win.c_str(), nullptr);
     }
-    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    const DWORD error = ok ? ERROR_SUCCESS : winport::GetLastError();
     EXPECT_EQ(error, c.error) << c.win.size() << " units";
   }
 }
@@ -148,7 +149,7 @@ TEST_F(PathTest, MaxPathCountsTheResolvedWindowsForm) {
 TEST_F(PathTest, NamesGoToUtf8AndLoneSurrogatesSurvive) {
   vcore::vx_wstring name = path("");
   name += vcore::vx_wstring{0x00E9, 0x4E2D, 0xD83D, 0xDE00, 0xD800, 'x'};
-  Handle h(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  Handle h(winport::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
   ASSERT_TRUE(h.valid());
   const std::string expected =
       vcore::to_utf8(vcore::vx_wstring{0x00E9, 0x4E2D, 0xD83D, 0xDE00, 0xD800, 'x'});
@@ -160,13 +161,13 @@ TEST_F(PathTest, PathsWithoutDriveArePosixPaths) {
   drive_.write("sub/a.txt", "x");
   std::string rooted = (drive_.root() / "sub" / "a.txt").string();
   for (char& c : rooted) c = c == '/' ? '\\' : c;
-  EXPECT_NE(GetFileAttributesW(W(rooted).c_str()), INVALID_FILE_ATTRIBUTES) << rooted;
+  EXPECT_NE(winport::GetFileAttributesW(W(rooted).c_str()), INVALID_FILE_ATTRIBUTES) << rooted;
 
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(drive_.posix("sub"));
-  EXPECT_NE(GetFileAttributesW(W("a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_NE(GetFileAttributesW(W(".\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_NE(GetFileAttributesW(W("..\\sub\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(W("a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(W(".\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(W("..\\sub\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   std::filesystem::current_path(before);
 }
 
@@ -189,8 +190,9 @@ TEST_F(PathTest, RelativePathsStartFromTheCurrentDirectoryAsNamed) {
   for (const Case& c : cases) {
     drive_.write(c.cwd + "/f.txt", "x");
     std::filesystem::current_path(drive_.posix(c.cwd));
-    const DWORD attributes = GetFileAttributesW(W(c.win).c_str());
-    const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    const DWORD attributes = winport::GetFileAttributesW(W(c.win).c_str());
+    const DWORD error =
+        attributes == INVALID_FILE_ATTRIBUTES ? winport::GetLastError() : ERROR_SUCCESS;
     std::filesystem::current_path(before);
     EXPECT_EQ(error, c.error) << "'" << c.cwd << "' " << c.win;
   }
@@ -200,27 +202,27 @@ TEST_F(PathTest, DriveTableMapsReplacesAndForgets) {
   vellum_test::TempDrive other('Q');
   other.write("q.txt", "x");
   drive_.write("t.txt", "x");
-  EXPECT_NE(GetFileAttributesW(W("q:\\q.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(W("q:\\q.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 
   EXPECT_TRUE(mapDrive('q', drive_.root().c_str()));  // either case, replacing the mapping
-  EXPECT_NE(GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 
   EXPECT_FALSE(mapDrive('Q', (drive_.root() / "missing").c_str()));
   EXPECT_FALSE(mapDrive('1', drive_.root().c_str()));
   EXPECT_FALSE(mapDrive('Q', nullptr));
-  EXPECT_NE(GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 
   unmapDrive('q');
-  EXPECT_EQ(GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(winport::GetFileAttributesW(W("Q:\\t.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(winport::GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(PathTest, DriveRootIsADirectoryThatCannotGo) {
-  EXPECT_EQ(GetFileAttributesW(W("T:\\").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+  EXPECT_EQ(winport::GetFileAttributesW(W("T:\\").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
             FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_NE(GetFileAttributesW(W("T:").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_FALSE(RemoveDirectoryW(W("T:\\..").c_str()));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_NE(winport::GetFileAttributesW(W("T:").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(winport::RemoveDirectoryW(W("T:\\..").c_str()));
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(std::filesystem::is_directory(drive_.root()));
 }
 

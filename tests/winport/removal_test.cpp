@@ -41,26 +41,28 @@ TEST_F(RemovalTest, AttributesTellDirectoriesReadOnlyFilesAndSizes) {
       {"link", FILE_ATTRIBUTE_ARCHIVE, 5},  // links are followed
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GetFileAttributesW(path(c.rel).c_str()), c.attributes) << c.rel;
+    EXPECT_EQ(winport::GetFileAttributesW(path(c.rel).c_str()), c.attributes) << c.rel;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    ASSERT_TRUE(GetFileAttributesExW(path(c.rel).c_str(), GetFileExInfoStandard, &data)) << c.rel;
+    ASSERT_TRUE(winport::GetFileAttributesExW(path(c.rel).c_str(), GetFileExInfoStandard, &data))
+        << c.rel;
     EXPECT_EQ(data.dwFileAttributes, c.attributes) << c.rel;
     EXPECT_EQ(data.nFileSizeLow, c.size) << c.rel;
     EXPECT_EQ(data.nFileSizeHigh, 0u) << c.rel;
     EXPECT_NE(data.ftLastWriteTime.dwHighDateTime, 0u) << c.rel;
   }
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  EXPECT_FALSE(GetFileAttributesExW(path("f.txt").c_str(), GetFileExMaxInfoLevel, &data));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_FALSE(GetFileAttributesExW(path("missing").c_str(), GetFileExInfoStandard, &data));
-  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(winport::GetFileAttributesExW(path("f.txt").c_str(), GetFileExMaxInfoLevel, &data));
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(
+      winport::GetFileAttributesExW(path("missing").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(winport::GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RemovalTest, AttributeQueriesIgnoreExclusiveOpens) {
   drive_.write("f.txt", "x");
   Handle h = open("f.txt", kRW, 0, OPEN_EXISTING);
   ASSERT_TRUE(h.valid());
-  EXPECT_EQ(GetFileAttributesW(path("f.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(winport::GetFileAttributesW(path("f.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
 }
 
 TEST_F(RemovalTest, CreateDirectoryErrors) {
@@ -82,9 +84,9 @@ TEST_F(RemovalTest, CreateDirectoryErrors) {
       {"a*b", FALSE, ERROR_INVALID_NAME},
   };
   for (const Case& c : cases) {
-    SetLastError(0xAA);
-    EXPECT_EQ(CreateDirectoryW(path(c.rel).c_str(), nullptr), c.ok) << c.rel;
-    EXPECT_EQ(GetLastError(), c.ok ? 0xAAu : c.error) << c.rel;
+    winport::SetLastError(0xAA);
+    EXPECT_EQ(winport::CreateDirectoryW(path(c.rel).c_str(), nullptr), c.ok) << c.rel;
+    EXPECT_EQ(winport::GetLastError(), c.ok ? 0xAAu : c.error) << c.rel;
   }
   EXPECT_TRUE(drive_.isDir("new") && drive_.isDir("new2"));
 }
@@ -105,9 +107,9 @@ TEST_F(RemovalTest, RemoveDirectoryErrors) {
       {"ro", FALSE, ERROR_ACCESS_DENIED},       {"empty", TRUE, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RemoveDirectoryW(path(c.rel).c_str()), c.ok) << c.rel;
+    EXPECT_EQ(winport::RemoveDirectoryW(path(c.rel).c_str()), c.ok) << c.rel;
     if (!c.ok) {
-      EXPECT_EQ(GetLastError(), c.error) << c.rel;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.rel;
     }
   }
   EXPECT_TRUE(drive_.exists("full\\f.txt"));
@@ -119,8 +121,8 @@ TEST_F(RemovalTest, TheCurrentDirectoryIsInUse) {
   drive_.mkdir("cwd");
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(drive_.posix("cwd"));
-  EXPECT_FALSE(RemoveDirectoryW(path("cwd").c_str()));
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(winport::RemoveDirectoryW(path("cwd").c_str()));
+  EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
   std::filesystem::current_path(before);
   EXPECT_TRUE(drive_.isDir("cwd"));
 }
@@ -139,12 +141,12 @@ TEST_F(RemovalTest, DeleteFileErrors) {
       {"f.txt\\", ERROR_INVALID_NAME},   {"", ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(DeleteFileW(path(c.rel).c_str())) << c.rel;
-    EXPECT_EQ(GetLastError(), c.error) << c.rel;
+    EXPECT_FALSE(winport::DeleteFileW(path(c.rel).c_str())) << c.rel;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.rel;
   }
   EXPECT_TRUE(drive_.exists("ro.txt") && drive_.isDir("dir") && drive_.exists("f.txt"));
-  EXPECT_FALSE(DeleteFileW(W("").c_str()));
-  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(winport::DeleteFileW(W("").c_str()));
+  EXPECT_EQ(winport::GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(RemovalTest, OpenFilesCanBeDeletedOnlyWhenTheyShareDelete) {
@@ -164,9 +166,10 @@ TEST_F(RemovalTest, OpenFilesCanBeDeletedOnlyWhenTheyShareDelete) {
     drive_.write("f.txt", "x");
     Handle h = open("f.txt", c.access, c.share, OPEN_EXISTING);
     ASSERT_TRUE(h.valid());
-    EXPECT_EQ(DeleteFileW(path("f.txt").c_str()) != FALSE, c.deletes) << std::hex << c.access;
+    EXPECT_EQ(winport::DeleteFileW(path("f.txt").c_str()) != FALSE, c.deletes)
+        << std::hex << c.access;
     if (!c.deletes) {
-      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+      EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
     }
     EXPECT_EQ(drive_.exists("f.txt"), !c.deletes);
   }
@@ -194,11 +197,11 @@ TEST_F(RemovalTest, LinksAreRemovedAsLinks) {
   for (const Case& c : cases) {
     std::filesystem::remove(drive_.posix(c.link));
     std::filesystem::create_symlink(drive_.posix(c.target), drive_.posix(c.link));
-    const BOOL ok =
-        c.directory ? RemoveDirectoryW(path(c.link).c_str()) : DeleteFileW(path(c.link).c_str());
+    const BOOL ok = c.directory ? winport::RemoveDirectoryW(path(c.link).c_str())
+                                : winport::DeleteFileW(path(c.link).c_str());
     EXPECT_EQ(ok != FALSE, c.removed) << c.link << (c.directory ? " as directory" : "");
     if (!c.removed) {
-      EXPECT_EQ(GetLastError(), c.error) << c.link;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.link;
     }
     EXPECT_EQ(std::filesystem::is_symlink(drive_.posix(c.link)), !c.removed) << c.link;
   }

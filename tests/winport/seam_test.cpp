@@ -25,7 +25,7 @@ TEST_F(SeamTest, TheNthCallFailsWithoutDoingAnything) {
   EXPECT_TRUE(first.valid());
   Handle second = open("b.txt", kRW, kShareRW, CREATE_NEW);
   EXPECT_FALSE(second.valid());
-  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(winport::GetLastError(), ERROR_DISK_FULL);
   EXPECT_FALSE(drive_.exists("b.txt"));
   Handle third = open("b.txt", kRW, kShareRW, CREATE_NEW);
   EXPECT_TRUE(third.valid());
@@ -41,6 +41,7 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
   DWORD n = 3;
   LARGE_INTEGER li{};
   WIN32_FILE_ATTRIBUTE_DATA data;
+  BY_HANDLE_FILE_INFORMATION identity;
   SHFILEOPSTRUCTW op{};
   const vcore::vx_wstring list = path("dir") + vcore::vx_wstring(2, 0);
   op.wFunc = FO_DELETE;
@@ -54,33 +55,44 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
     std::function<bool()> failed;
   } cases[] = {
       {Call::CreateFileW, [&] { return !open("g.txt", kRW, 0, CREATE_NEW).valid(); }},
-      {Call::ReadFile, [&] { return !ReadFile(h.get(), buffer, 4, &n, nullptr) && n == 0; }},
-      {Call::WriteFile, [&] { return !WriteFile(h.get(), "xx", 2, &n, nullptr) && n == 0; }},
+      {Call::ReadFile,
+       [&] { return !winport::ReadFile(h.get(), buffer, 4, &n, nullptr) && n == 0; }},
+      {Call::WriteFile,
+       [&] { return !winport::WriteFile(h.get(), "xx", 2, &n, nullptr) && n == 0; }},
       {Call::SetFilePointer,
-       [&] { return SetFilePointer(h.get(), 1, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER; }},
-      {Call::SetFilePointerEx, [&] { return !SetFilePointerEx(h.get(), li, &li, FILE_END); }},
-      {Call::SetEndOfFile, [&] { return !SetEndOfFile(h.get()); }},
-      {Call::FlushFileBuffers, [&] { return !FlushFileBuffers(h.get()); }},
-      {Call::GetFileSize, [&] { return GetFileSize(h.get(), nullptr) == INVALID_FILE_SIZE; }},
-      {Call::GetFileSizeEx, [&] { return !GetFileSizeEx(h.get(), &li); }},
-      {Call::CloseHandle, [&] { return !CloseHandle(h.get()); }},
+       [&] {
+         return winport::SetFilePointer(h.get(), 1, nullptr, FILE_BEGIN) ==
+                INVALID_SET_FILE_POINTER;
+       }},
+      {Call::SetFilePointerEx,
+       [&] { return !winport::SetFilePointerEx(h.get(), li, &li, FILE_END); }},
+      {Call::SetEndOfFile, [&] { return !winport::SetEndOfFile(h.get()); }},
+      {Call::FlushFileBuffers, [&] { return !winport::FlushFileBuffers(h.get()); }},
+      {Call::GetFileSize,
+       [&] { return winport::GetFileSize(h.get(), nullptr) == INVALID_FILE_SIZE; }},
+      {Call::GetFileSizeEx, [&] { return !winport::GetFileSizeEx(h.get(), &li); }},
+      {Call::GetFileInformationByHandle,
+       [&] { return !winport::GetFileInformationByHandle(h.get(), &identity); }},
+      {Call::CloseHandle, [&] { return !winport::CloseHandle(h.get()); }},
       {Call::GetFileAttributesW,
-       [&] { return GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES; }},
+       [&] { return winport::GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES; }},
       {Call::GetFileAttributesExW,
-       [&] { return !GetFileAttributesExW(f.c_str(), GetFileExInfoStandard, &data); }},
-      {Call::CreateDirectoryW, [&] { return !CreateDirectoryW(path("new").c_str(), nullptr); }},
-      {Call::RemoveDirectoryW, [&] { return !RemoveDirectoryW(d.c_str()); }},
-      {Call::DeleteFileW, [&] { return !DeleteFileW(path("dir2").c_str()); }},
-      {Call::MoveFileExW, [&] { return !MoveFileExW(d.c_str(), path("moved").c_str(), 0); }},
-      {Call::SHFileOperationW, [&] { return SHFileOperationW(&op) == 0x4242; }},
+       [&] { return !winport::GetFileAttributesExW(f.c_str(), GetFileExInfoStandard, &data); }},
+      {Call::CreateDirectoryW,
+       [&] { return !winport::CreateDirectoryW(path("new").c_str(), nullptr); }},
+      {Call::RemoveDirectoryW, [&] { return !winport::RemoveDirectoryW(d.c_str()); }},
+      {Call::DeleteFileW, [&] { return !winport::DeleteFileW(path("dir2").c_str()); }},
+      {Call::MoveFileExW,
+       [&] { return !winport::MoveFileExW(d.c_str(), path("moved").c_str(), 0); }},
+      {Call::SHFileOperationW, [&] { return winport::SHFileOperationW(&op) == 0x4242; }},
   };
   for (const auto& c : cases) {
     const unsigned long before = winport::testing::callCount(c.call);
     winport::testing::failNthCall(c.call, 1, 0x4242);
-    SetLastError(0);
+    winport::SetLastError(0);
     EXPECT_TRUE(c.failed()) << static_cast<int>(c.call);
     if (c.call != Call::SHFileOperationW) {
-      EXPECT_EQ(GetLastError(), 0x4242u) << static_cast<int>(c.call);
+      EXPECT_EQ(winport::GetLastError(), 0x4242u) << static_cast<int>(c.call);
     }
     EXPECT_EQ(winport::testing::callCount(c.call), before + 1) << static_cast<int>(c.call);
   }
@@ -95,23 +107,24 @@ TEST_F(SeamTest, FromTheNthCallOnEverythingFailsButClosesStillClose) {
   Handle a = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
   Handle b = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
   winport::testing::failAllCallsFrom(2, ERROR_IO_DEVICE);
-  EXPECT_NE(GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);  // the 1st
-  EXPECT_EQ(GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
+  EXPECT_NE(winport::GetFileAttributesW(path("f.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);  // the 1st
+  EXPECT_EQ(winport::GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(winport::GetLastError(), ERROR_IO_DEVICE);
   EXPECT_FALSE(open("g.txt", kRW, 0, CREATE_NEW).valid());
-  EXPECT_FALSE(CloseHandle(a.get()));
+  EXPECT_FALSE(winport::CloseHandle(a.get()));
   EXPECT_EQ(winport::testing::openHandleCount(), 1u);
   winport::testing::reset();
-  EXPECT_TRUE(CloseHandle(b.get()));
+  EXPECT_TRUE(winport::CloseHandle(b.get()));
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
   EXPECT_FALSE(drive_.exists("g.txt"));
 }
 
 TEST_F(SeamTest, CountersAndReset) {
   drive_.write("f.txt", "x");
-  GetFileAttributesW(path("f.txt").c_str());
-  GetFileAttributesW(path("f.txt").c_str());
-  DeleteFileW(path("missing").c_str());
+  winport::GetFileAttributesW(path("f.txt").c_str());
+  winport::GetFileAttributesW(path("f.txt").c_str());
+  winport::DeleteFileW(path("missing").c_str());
   EXPECT_EQ(winport::testing::callCount(Call::GetFileAttributesW), 2u);
   EXPECT_EQ(winport::testing::callCount(Call::DeleteFileW), 1u);
   EXPECT_EQ(winport::testing::totalCallCount(), 3u);
@@ -120,39 +133,39 @@ TEST_F(SeamTest, CountersAndReset) {
   winport::testing::reset();
   EXPECT_EQ(winport::testing::totalCallCount(), 0u);
   EXPECT_EQ(winport::testing::systemCallCount(), 0u);
-  EXPECT_TRUE(DeleteFileW(path("f.txt").c_str()));  // the schedule went with the reset
+  EXPECT_TRUE(winport::DeleteFileW(path("f.txt").c_str()));  // the schedule went with the reset
 }
 
 TEST_F(SeamTest, CallsOutsideTheListAreIgnored) {
   drive_.write("f.txt", "x");
-  GetFileAttributesW(path("f.txt").c_str());
+  winport::GetFileAttributesW(path("f.txt").c_str());
   for (Call call : {Call::kCount, static_cast<Call>(1000)}) {
     winport::testing::failNthCall(call, 1, ERROR_DISK_FULL);
     EXPECT_EQ(winport::testing::callCount(call), 0u) << static_cast<int>(call);
   }
   EXPECT_EQ(winport::testing::totalCallCount(), 1u);
-  EXPECT_NE(GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(winport::GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(winport::testing::totalCallCount(), 2u);
 }
 
 TEST_F(SeamTest, AnAttributeQueryIsOneSystemCallOrTwo) {
   drive_.write("f.txt", "x");
   winport::testing::reset();
-  GetFileAttributesW(path("f.txt").c_str());
+  winport::GetFileAttributesW(path("f.txt").c_str());
   // The status, and the kept attributes.
   EXPECT_LE(winport::testing::systemCallCount(), 2u);
 }
 
 TEST_F(SeamTest, LastErrorIsPerThread) {
-  SetLastError(11);
+  winport::SetLastError(11);
   DWORD seen = 0;
   std::thread([&] {
-    SetLastError(22);
-    GetFileAttributesW(path("missing").c_str());
-    seen = GetLastError();
+    winport::SetLastError(22);
+    winport::GetFileAttributesW(path("missing").c_str());
+    seen = winport::GetLastError();
   }).join();
   EXPECT_EQ(seen, ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(GetLastError(), 11u);
+  EXPECT_EQ(winport::GetLastError(), 11u);
 }
 
 }  // namespace

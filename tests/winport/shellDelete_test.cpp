@@ -1,5 +1,5 @@
-// SHFileOperationW's delete: its result codes, trees, handles in use, read-only files, refused
-// wildcards and a walk that never follows a symbolic link.
+// SHFileOperationW's delete: its result codes, trees, handles in use, read-only files, wildcards
+// and a walk that never follows a symbolic link.
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/testing.h>
@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "winportTest.h"
@@ -32,7 +33,7 @@ int shellDelete(const std::vector<vcore::vx_wstring>& names, FILEOP_FLAGS flags,
   op.pFrom = list.c_str();
   op.fFlags = flags;
   op.fAnyOperationsAborted = TRUE;
-  const int result = SHFileOperationW(&op);
+  const int result = winport::SHFileOperationW(&op);
   if (aborted != nullptr) *aborted = op.fAnyOperationsAborted;
   return result;
 }
@@ -66,8 +67,6 @@ TEST_F(ShellDeleteTest, ResultCodes) {
       {"named", kFilesOnly, 0, true},
       {"missing.txt", kRecursive, ERROR_FILE_NOT_FOUND, true},
       {"missing\\f.txt", kRecursive, DE_INVALIDFILES, true},
-      {"a*.txt", kRecursive, ERROR_INVALID_NAME, true},
-      {"f?.txt", kRecursive, ERROR_INVALID_NAME, true},
       {"", kRecursive, ERROR_ACCESS_DENIED, false},  // never the drive's root
   };
   for (const Case& c : cases) {
@@ -85,20 +84,61 @@ TEST_F(ShellDeleteTest, PathsOutsideAnyDriveAndBadRequests) {
   EXPECT_EQ(shellDelete({W("Q:\\x")}, kRecursive), DE_INVALIDFILES);
   EXPECT_EQ(shellDelete({W("\\\\server\\share\\x")}, kRecursive), int(ERROR_BAD_NETPATH));
   EXPECT_EQ(shellDelete({}, kRecursive), DE_INVALIDFILES);
-  EXPECT_EQ(SHFileOperationW(nullptr), int(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(winport::SHFileOperationW(nullptr), int(ERROR_INVALID_PARAMETER));
   SHFILEOPSTRUCTW copy{};
   copy.wFunc = FO_COPY;
   const vcore::vx_wstring from = path("x") + vcore::vx_wstring(2, 0);
   copy.pFrom = from.c_str();
   drive_.write("x", "x");
-  EXPECT_EQ(SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(winport::SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
   EXPECT_TRUE(drive_.exists("x"));
 }
 
-TEST_F(ShellDeleteTest, AWildcardAnywhereInTheListTouchesNothing) {
+// A wildcard in the last name deletes what it matches in that folder: files, and folders with
+// everything in them unless FOF_FILESONLY is given.
+TEST_F(ShellDeleteTest, WildcardsInTheLastNameDeleteWhatTheyMatch) {
+  using Names = std::set<std::string>;
+  const Names all = {"a.txt", "b.txt", "ab.log", "sub", "sub2"};
+  struct Case {
+    std::string rel;
+    FILEOP_FLAGS flags;
+    int result;
+    Names left;  // what stays in d
+  } cases[] = {
+      {"d\\*", kRecursive, 0, {}},
+      {"d\\*", kFilesOnly, 0, {"sub", "sub2"}},
+      {"d\\*.*", kFilesOnly, 0, {"sub", "sub2"}},
+      {"d\\*.txt", kRecursive, 0, {"ab.log", "sub", "sub2"}},
+      {"d\\?.txt", kRecursive, 0, {"ab.log", "sub", "sub2"}},
+      {"d\\a?.*", kRecursive, 0, {"a.txt", "b.txt", "sub", "sub2"}},
+      {"d\\s*", kRecursive, 0, {"a.txt", "b.txt", "ab.log"}},
+      {"d\\sub?", kFilesOnly, 0, all},
+      {"d/*.log", kRecursive, 0, {"a.txt", "b.txt", "sub", "sub2"}},
+      {"missing\\*", kRecursive, DE_INVALIDFILES, all},
+      {"d*\\a.txt", kRecursive, int(ERROR_INVALID_NAME), all},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(drive_.posix("d"));
+    drive_.write("d\\a.txt", "a");
+    drive_.write("d\\b.txt", "b");
+    drive_.write("d\\ab.log", "l");
+    drive_.write("d\\sub\\c.txt", "c");
+    drive_.mkdir("d\\sub2");
+    EXPECT_EQ(remove(c.rel, c.flags), c.result) << c.rel << " flags " << c.flags;
+    EXPECT_EQ(drive_.names("d"), c.left) << c.rel << " flags " << c.flags;
+    if (c.left.count("sub") != 0) {
+      EXPECT_EQ(drive_.read("d\\sub\\c.txt"), "c") << c.rel;
+    }
+  }
+}
+
+TEST_F(ShellDeleteTest, APatternAmongNamesGoesInItsTurn) {
   drive_.write("a.txt", "a");
-  EXPECT_EQ(shellDelete({path("a.txt"), path("*")}, kRecursive), int(ERROR_INVALID_NAME));
-  EXPECT_TRUE(drive_.exists("a.txt"));
+  drive_.write("d\\x.txt", "x");
+  drive_.write("d\\keep.log", "k");
+  EXPECT_EQ(shellDelete({path("a.txt"), path("d\\*.txt")}, kRecursive), 0);
+  EXPECT_FALSE(drive_.exists("a.txt"));
+  EXPECT_EQ(drive_.names("d"), std::set<std::string>{"keep.log"});
 }
 
 TEST_F(ShellDeleteTest, EveryNameOfTheListGoes) {

@@ -21,22 +21,25 @@
 
 namespace winport_test {
 
+// The SDK's constants are macros on Windows: winport's tests name them unqualified.
+using namespace winport;
+
 inline vcore::vx_wstring W(const std::string& utf8) { return vcore::from_utf8(utf8); }
 
 // Owns a handle from CreateFileW and closes it when it goes.
 class Handle {
  public:
-  explicit Handle(winport::HANDLE h = winport::INVALID_HANDLE_VALUE) : h_(h) {}
+  explicit Handle(winport::HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
   ~Handle() { close(); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = winport::INVALID_HANDLE_VALUE; }
+  Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
 
   winport::HANDLE get() const { return h_; }
-  bool valid() const { return h_ != winport::INVALID_HANDLE_VALUE; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
   void close() {
     if (valid()) winport::CloseHandle(h_);
-    h_ = winport::INVALID_HANDLE_VALUE;
+    h_ = INVALID_HANDLE_VALUE;
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <htmlwriter/ownedHandle.h>
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 
@@ -189,6 +190,15 @@ bool truncateFileHandle(void* handle, long long length) {
 bool flushFileHandle(void* handle) {
   if (handle == INVALID_HANDLE_VALUE) return false;
   return winport::FlushFileBuffers(handle) != FALSE;
+}
+
+bool flushDirectory(const FilePath& path) {
+  if (!isSystemPath(path.value())) return false;
+  OwnedHandle directory;
+  directory.set(winport::CreateFileW(path.value().c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return directory.isValid() && winport::FlushFileBuffers(directory.get()) != FALSE;
 }
 
 long long getFileHandleSize(void* handle) {

@@ -47,6 +47,11 @@ bool truncateFileHandle(void* handle, long long length);
 // Whether the system flushed the file's buffers.
 bool flushFileHandle(void* handle);
 
+// Writes the entries of the directory `path` (the names it holds, made, moved or removed) to the
+// disk: true once the system reports them there. Opens the directory for that alone, sharing
+// it wholly, and closes it again; false when it cannot be opened or flushed.
+bool flushDirectory(const FilePath& path);
+
 // The file's size, or -1 when it cannot be asked.
 long long getFileHandleSize(void* handle);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "failure.h"
+#include "fileTime.h"
 #include "guarded.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
@@ -17,16 +18,6 @@
 
 namespace winport {
 namespace {
-
-// Seconds from the start of 1601, where FILETIME counts from, to the start of 1970.
-constexpr std::uint64_t kEpochDifference = 11644473600ull;
-
-FILETIME fileTime(const struct timespec& time) {
-  const std::uint64_t ticks =
-      (static_cast<std::uint64_t>(time.tv_sec) + kEpochDifference) * 10000000ull +
-      static_cast<std::uint64_t>(time.tv_nsec) / 100;
-  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
 
 // The path's attribute word and status; ERROR_SUCCESS or the error.
 DWORD query(LPCWSTR name, DWORD* attributes, struct stat* info) {

@@ -19,12 +19,21 @@ bool names(const char* path, const FileIdentity& identity) {
   return sys::lstat(path, &info) == 0 && FileIdentity{info.st_dev, info.st_ino} == identity;
 }
 
+// Removes the name of the open file or directory (an empty one only).
+void removeName(const char* path, const OpenFile& file) {
+  if (file.directory) {
+    sys::rmdir(path);
+  } else {
+    sys::unlink(path);
+  }
+}
+
 // Removes the open file by a name that still names it: the one it was opened or moved by, or
 // else the one the system knows for its descriptor (when a link reached the file, say). Works
 // in fixed buffers, as a close must not fail on memory.
 void removeOpenFile(const OpenFile& file) {
   if (names(file.path.c_str(), file.identity)) {
-    sys::unlink(file.path.c_str());
+    removeName(file.path.c_str(), file);
     return;
   }
   char descriptor[32];
@@ -33,7 +42,7 @@ void removeOpenFile(const OpenFile& file) {
   const ssize_t length = sys::readlink(descriptor, name, sizeof name - 1);
   if (length <= 0) return;
   name[length] = 0;
-  if (names(name, file.identity)) sys::unlink(name);
+  if (names(name, file.identity)) removeName(name, file);
 }
 
 // Takes the handle's entry out of the table and, for the last handle of a file to delete on

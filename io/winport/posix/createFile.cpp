@@ -1,5 +1,6 @@
 // CreateFileW: the five dispositions over the handle table, with Windows' access, share-mode,
-// read-only and hidden rules.
+// read-only and hidden rules. A directory opens only with FILE_FLAG_BACKUP_SEMANTICS, and then
+// only as itself: it is never created, truncated or replaced here.
 #include <winport/fileapi.h>
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "descriptorLimit.h"
 #include "errnoMap.h"
 #include "failure.h"
 #include "guarded.h"
@@ -40,6 +42,20 @@ bool truncates(DWORD disposition) {
   return disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
 }
 
+bool creates(DWORD disposition) {
+  return disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+}
+
+bool backupSemantics(const Request& request) {
+  return (request.flags & FILE_FLAG_BACKUP_SEMANTICS) != 0;
+}
+
+// TRUNCATE_EXISTING asks for GENERIC_WRITE itself, before any name is looked at.
+bool validRequest(DWORD access, DWORD disposition) {
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return false;
+  return disposition != TRUNCATE_EXISTING || (access & GENERIC_WRITE) != 0;
+}
+
 int openMode(const Request& request) {
   const bool write = writesData(request.access) || truncates(request.disposition);
   const int mode = !write ? O_RDONLY : readsData(request.access) ? O_RDWR : O_WRONLY;
@@ -57,6 +73,14 @@ DWORD openError(const WinPath& path, int error) {
   return error == EISDIR || error == ENXIO ? ERROR_ACCESS_DENIED : pathError(path, error);
 }
 
+// Opens what the path names with `mode`; with backup semantics a directory too, which the
+// system lets no one write through a descriptor, so it opens for reading whatever was asked.
+int openExisting(const char* posix, int mode, const Request& request) {
+  const int fd = sys::open(posix, mode);
+  if (fd >= 0 || errno != EISDIR || !backupSemantics(request)) return fd;
+  return sys::open(posix, O_RDONLY | O_DIRECTORY);
+}
+
 // Opens or creates the file as the disposition says. Whether it existed is decided by the
 // outcome of an exclusive creation, so no other party can slip in between.
 DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) {
@@ -68,11 +92,12 @@ DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) 
       opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
       if (opened->fd.valid()) return ERROR_SUCCESS;
       if (errno != EEXIST) return openError(path, errno);
-      return isDirectory(path.posix) ? ERROR_ACCESS_DENIED : ERROR_FILE_EXISTS;
+      return isDirectory(path.posix) && !backupSemantics(request) ? ERROR_ACCESS_DENIED
+                                                                  : ERROR_FILE_EXISTS;
     case OPEN_EXISTING:
     case TRUNCATE_EXISTING:
       opened->existed = true;
-      opened->fd = Descriptor(sys::open(posix, mode));
+      opened->fd = Descriptor(openExisting(posix, mode, request));
       return opened->fd.valid() ? ERROR_SUCCESS : openError(path, errno);
     default:
       break;
@@ -84,7 +109,7 @@ DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) 
     opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
     if (opened->fd.valid()) return ERROR_SUCCESS;
     if (errno != EEXIST) return openError(path, errno);
-    opened->fd = Descriptor(sys::open(posix, mode));
+    opened->fd = Descriptor(openExisting(posix, mode, request));
     if (opened->fd.valid()) {
       opened->existed = true;
       return ERROR_SUCCESS;
@@ -99,9 +124,6 @@ DWORD checkExisting(int fd, const struct stat& info, const Request& request) {
   const bool deleteOnClose = (request.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   if (isReadOnly(info) &&
       (writesData(request.access) || truncates(request.disposition) || deleteOnClose)) {
-    return ERROR_ACCESS_DENIED;
-  }
-  if (request.disposition == TRUNCATE_EXISTING && !writesData(request.access)) {
     return ERROR_ACCESS_DENIED;
   }
   if (request.disposition == CREATE_ALWAYS) {
@@ -127,33 +149,58 @@ DWORD applyCreation(int fd, const struct stat& info, const Request& request, boo
   return ERROR_SUCCESS;
 }
 
-// Applies the rules of the file that `fd` opened and readies it for the open asked; the
-// file's identity into `*identity`.
+// The rules a directory opened with backup semantics imposes: it has no data to replace, and
+// goes at the last close only where RemoveDirectoryW would let it.
+DWORD admitDirectory(const struct stat& info, const Request& request, const handles::Guard& guard,
+                     const FileIdentity& identity) {
+  if (truncates(request.disposition)) return ERROR_ACCESS_DENIED;
+  if ((request.flags & FILE_FLAG_DELETE_ON_CLOSE) && isReadOnly(info)) return ERROR_ACCESS_DENIED;
+  if (sharingConflict(guard, identity, request.access, request.share)) {
+    return ERROR_SHARING_VIOLATION;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Applies the rules of the file or directory that `fd` opened and readies it for the open
+// asked; its identity and kind into `*file`.
 DWORD admit(int fd, const Request& request, bool existed, const handles::Guard& guard,
-            FileIdentity* identity) {
+            OpenFile* file) {
   struct stat info;
   if (sys::fstat(fd, &info) != 0) return win32ErrorFromErrno(errno);
+  file->identity = FileIdentity{info.st_dev, info.st_ino};
+  file->directory = S_ISDIR(info.st_mode) && backupSemantics(request);
+  if (file->directory) return admitDirectory(info, request, guard, file->identity);
   if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
-  *identity = FileIdentity{info.st_dev, info.st_ino};
   if (existed) {
     if (DWORD error = checkExisting(fd, info, request)) return error;
   }
   // A file this open created is a new inode, which no open handle can reach: only an existing
   // file can be shared.
-  if (existed && sharingConflict(guard, *identity, request.access, request.share)) {
+  if (existed && sharingConflict(guard, file->identity, request.access, request.share)) {
     return ERROR_SHARING_VIOLATION;
   }
   return applyCreation(fd, info, request, existed);
 }
 
+// What a path ending in a separator earns before anything is opened: a directory opens only
+// with backup semantics; a missing name is not found by an open, and no valid name for a new
+// file; anything else is no directory to end in a separator.
+DWORD trailingSeparatorError(const WinPath& path, const Request& request) {
+  if (isDirectory(path.posix)) {
+    return backupSemantics(request) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+  }
+  const DWORD missing = missingPathError(path);
+  if (missing == ERROR_FILE_NOT_FOUND && creates(request.disposition)) return ERROR_INVALID_NAME;
+  return missing;
+}
+
 DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
-  if (path.isRoot) return ERROR_ACCESS_DENIED;
+  if (path.isRoot && !backupSemantics(request)) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) {
-    if (isDirectory(path.posix)) return ERROR_PATH_NOT_FOUND;
-    const DWORD missing = missingPathError(path);
-    return missing == ERROR_PATH_NOT_FOUND ? missing : ERROR_INVALID_NAME;
+    if (DWORD error = trailingSeparatorError(path, request)) return error;
   }
 
+  raiseDescriptorLimit();
   // All the memory the new handle needs is taken before the disk is touched, so that running
   // out of it changes nothing there.
   auto file = std::make_shared<OpenFile>();
@@ -162,7 +209,7 @@ DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
 
   Opened opened;
   if (DWORD error = openOrCreate(path, request, &opened)) return error;
-  if (DWORD error = admit(opened.fd.get(), request, opened.existed, guard, &file->identity)) {
+  if (DWORD error = admit(opened.fd.get(), request, opened.existed, guard, file.get())) {
     if (!opened.existed) sys::unlink(path.posix.c_str());
     return error;
   }
@@ -185,7 +232,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   return guarded(INVALID_HANDLE_VALUE, [&] {
     const seam::Entry entry = seam::enter(testing::Call::CreateFileW);
     if (entry.fail) return failWith(entry.error, INVALID_HANDLE_VALUE);
-    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+    if (!validRequest(access, disposition)) {
       return failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     WinPath path;

@@ -55,6 +55,9 @@ DWORD removeDirectory(LPCWSTR name) {
   if (!S_ISDIR(info.st_mode)) return ERROR_DIRECTORY;
   if (isReadOnly(info)) return ERROR_ACCESS_DENIED;
   if (currentDirectoryWithin(path.posix)) return ERROR_SHARING_VIOLATION;
+  if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
+    return ERROR_SHARING_VIOLATION;
+  }
   if (sys::rmdir(path.posix.c_str()) == 0) return ERROR_SUCCESS;
   return errno == ENOENT ? pathError(path, errno) : removalErrorFromErrno(errno);
 }

@@ -1,6 +1,7 @@
 // ReadFile, WriteFile and FlushFileBuffers. A synchronous handle given an OVERLAPPED offset
 // transfers at that offset and leaves its file pointer just after the bytes moved; an
-// overlapped handle completes every transfer at once and keeps no file pointer.
+// overlapped handle completes every transfer at once and keeps no file pointer. A directory
+// handle transfers nothing; flushing it makes its entries durable.
 #include <winport/fileapi.h>
 
 #include <cerrno>
@@ -18,6 +19,10 @@ namespace {
 
 constexpr std::int64_t kAppendOffset = -1;
 constexpr std::int64_t kCurrentOffset = -2;
+
+// The NT statuses that a completed transfer leaves in its OVERLAPPED record.
+constexpr ULONG_PTR kStatusSuccess = 0;
+constexpr ULONG_PTR kStatusEndOfFile = 0xC0000011;
 
 enum class Direction { kRead, kWrite };
 
@@ -56,6 +61,7 @@ BOOL readOrWrite(Direction direction, HANDLE handle, void* buffer, DWORD count, 
   const bool allowed =
       direction == Direction::kRead ? readsData(file->access) : writesData(file->access);
   if (!allowed) return fail(ERROR_ACCESS_DENIED);
+  if (file->directory) return fail(ERROR_INVALID_FUNCTION);
   if (file->overlapped && overlapped == nullptr) return fail(ERROR_INVALID_PARAMETER);
   if (count == 0) return TRUE;
   if (buffer == nullptr) return fail(transferError(direction, EFAULT));
@@ -68,9 +74,10 @@ BOOL readOrWrite(Direction direction, HANDLE handle, void* buffer, DWORD count, 
   const ssize_t moved = transfer(direction, file->fd.get(), buffer, count, offset);
   if (moved < 0) return fail(transferError(direction, errno));
   if (overlapped != nullptr) {
-    overlapped->Internal = 0;
     overlapped->InternalHigh = static_cast<ULONG_PTR>(moved);
-    if (moved == 0 && direction == Direction::kRead) return fail(ERROR_HANDLE_EOF);
+    const bool endOfFile = moved == 0 && direction == Direction::kRead;
+    overlapped->Internal = endOfFile ? kStatusEndOfFile : kStatusSuccess;
+    if (endOfFile) return fail(ERROR_HANDLE_EOF);
     if (!file->overlapped && offset >= 0) sys::lseek(file->fd.get(), offset + moved, SEEK_SET);
   }
   if (done != nullptr) *done = static_cast<DWORD>(moved);

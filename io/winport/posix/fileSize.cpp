@@ -15,13 +15,13 @@
 namespace winport {
 namespace {
 
-// The file's size into `*size`; ERROR_SUCCESS or the error.
+// The file's size into `*size` (a directory's is 0); ERROR_SUCCESS or the error.
 DWORD sizeOf(HANDLE handle, ULONGLONG* size) {
   const OpenFilePtr file = handles::find(handle);
   if (!file) return ERROR_INVALID_HANDLE;
   struct stat info;
   if (sys::fstat(file->fd.get(), &info) != 0) return win32ErrorFromErrno(errno);
-  *size = static_cast<ULONGLONG>(info.st_size);
+  *size = file->directory ? 0 : static_cast<ULONGLONG>(info.st_size);
   return ERROR_SUCCESS;
 }
 
@@ -55,6 +55,7 @@ BOOL SetEndOfFile(HANDLE handle) {
   const OpenFilePtr file = handles::find(handle);
   if (!file) return fail(ERROR_INVALID_HANDLE);
   if (!writesData(file->access)) return fail(ERROR_ACCESS_DENIED);
+  if (file->directory) return fail(ERROR_INVALID_PARAMETER);
   const off_t position = sys::lseek(file->fd.get(), 0, SEEK_CUR);
   if (position < 0) return fail(win32ErrorFromErrno(errno));
   if (sys::ftruncate(file->fd.get(), position) != 0) return fail(win32ErrorFromErrno(errno));

@@ -34,6 +34,7 @@ struct OpenFile {
   DWORD share = 0;
   bool overlapped = false;
   bool deleteOnClose = false;
+  bool directory = false;  // opened with FILE_FLAG_BACKUP_SEMANTICS; no data to transfer
   FileIdentity identity;
   std::string path;  // the POSIX path, kept current when the file is moved
   // Set when the handle is closed, while transfers that found it may still hold the entry.

@@ -1,6 +1,7 @@
 #include "posixCalls.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -29,10 +30,15 @@ auto retryInterrupted(Call call) {
   }
 }
 
-#ifndef RENAME_NOREPLACE
-// The C library has no wrapper: the flag as the kernel defines it.
+// renameat2's flags as the kernel defines them; older C libraries have neither the names nor a
+// wrapper.
 constexpr unsigned kRenameNoReplace = 1;
-#endif
+constexpr unsigned kRenameExchange = 2;
+
+int renameWithFlags(const char* from, const char* to, unsigned flags) {
+  count();
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+}
 
 }  // namespace
 
@@ -144,12 +150,11 @@ int rename(const char* from, const char* to) {
 }
 
 int renameNoReplace(const char* from, const char* to) {
-  count();
-#ifdef RENAME_NOREPLACE
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace));
-#endif
+  return renameWithFlags(from, to, kRenameNoReplace);
+}
+
+int renameExchange(const char* from, const char* to) {
+  return renameWithFlags(from, to, kRenameExchange);
 }
 
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {
@@ -190,6 +195,21 @@ int closedir(DIR* dir) {
 ssize_t readlink(const char* path, char* buffer, std::size_t size) {
   count();
   return ::readlink(path, buffer, size);
+}
+
+int getDescriptorLimit(struct rlimit* limit) {
+  count();
+  return ::getrlimit(RLIMIT_NOFILE, limit);
+}
+
+int setDescriptorLimit(const struct rlimit* limit) {
+  count();
+  return ::setrlimit(RLIMIT_NOFILE, limit);
+}
+
+pid_t getpid() {
+  count();
+  return ::getpid();
 }
 
 std::string getcwd() {

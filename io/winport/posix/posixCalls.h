@@ -5,6 +5,7 @@
 #define WINPORT_POSIX_POSIXCALLS_H
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -43,6 +44,8 @@ int link(const char* from, const char* to);
 int rename(const char* from, const char* to);
 // renameat2 with RENAME_NOREPLACE between two paths: fails with EEXIST when `to` exists.
 int renameNoReplace(const char* from, const char* to);
+// renameat2 with RENAME_EXCHANGE: `from` and `to` trade places; both must exist.
+int renameExchange(const char* from, const char* to);
 // Reads the value of a winport extended attribute; the size read, or -1.
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size);
 ssize_t getxattr(const char* path, const char* name, void* value, std::size_t size);
@@ -55,6 +58,10 @@ DIR* fdopendir(int dirFd);
 struct dirent* readdir(DIR* dir);
 int closedir(DIR* dir);
 ssize_t readlink(const char* path, char* buffer, std::size_t size);
+pid_t getpid();
+// getrlimit and setrlimit of RLIMIT_NOFILE.
+int getDescriptorLimit(struct rlimit* limit);
+int setDescriptorLimit(const struct rlimit* limit);
 // The current directory, or an empty string with errno set.
 std::string getcwd();
 // The canonical absolute form of an existing path, or an empty string with errno set.

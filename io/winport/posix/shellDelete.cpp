@@ -1,4 +1,5 @@
-// SHFileOperationW with FO_DELETE: silent, permanent removal of files and whole trees. The walk
+// SHFileOperationW with FO_DELETE: silent, permanent removal of files and whole trees, and of
+// what a name with wildcards in its last component matches. The walk
 // works relative to open directory descriptors and never follows a symbolic link nor enters a
 // mount, so a link in the tree goes as a link, and a directory swapped for a link mid-walk
 // cannot lead it outside. On a drive the named entry itself is reached from the drive's
@@ -18,6 +19,7 @@
 #include <vcore/vx_wstring.h>
 
 #include "directoryStream.h"
+#include "dosPattern.h"
 #include "errnoMap.h"
 #include "guarded.h"
 #include "handles.h"
@@ -39,10 +41,6 @@ std::vector<vcore::vx_wstring> namesOf(LPCWSTR list) {
   return names;
 }
 
-bool holdsWildcard(const vcore::vx_wstring& name) {
-  return name.find('*') != vcore::vx_wstring::npos || name.find('?') != vcore::vx_wstring::npos;
-}
-
 // The error for a directory on the way to the named entry that could not be opened.
 DWORD wayError(int error) {
   return error == ENOENT || error == ENOTDIR ? DE_INVALIDFILES : win32ErrorFromErrno(error);
@@ -57,14 +55,20 @@ struct Target {
   std::string leaf;              // the entry's name
 };
 
+Target failedTarget(DWORD error) {
+  Target target;
+  target.error = error;
+  return target;
+}
+
+// The shell's error for a name that does not resolve: a missing way is a missing parent.
+DWORD resolveError(DWORD error) { return error == ERROR_PATH_NOT_FOUND ? DE_INVALIDFILES : error; }
+
 // On a drive the way starts at the drive's own directory and goes one name at a time; elsewhere
 // it is the entry's directory itself.
-Target targetOf(const vcore::vx_wstring& name) {
+Target targetAt(WinPath path) {
   Target target;
-  if (DWORD error = resolvePath(name.c_str(), PathUse::kFile, &target.path)) {
-    target.error = error == ERROR_PATH_NOT_FOUND ? DE_INVALIDFILES : error;
-    return target;
-  }
+  target.path = std::move(path);
   if (target.path.isRoot) {
     target.error = ERROR_ACCESS_DENIED;
     return target;
@@ -83,6 +87,63 @@ Target targetOf(const vcore::vx_wstring& name) {
     target.way.push_back(posix.substr(start, end - start));
   }
   return target;
+}
+
+Target targetOf(const vcore::vx_wstring& name) {
+  WinPath path;
+  if (DWORD error = resolvePath(name.c_str(), PathUse::kFile, &path)) {
+    return failedTarget(resolveError(error));
+  }
+  return targetAt(std::move(path));
+}
+
+// How many units of `name` come before its last component: up to its last separator, or past a
+// drive letter and its colon; 0 for a bare name.
+std::size_t directoryPartOf(const vcore::vx_wstring& name) {
+  for (std::size_t end = name.size(); end > 0; --end) {
+    if (name[end - 1] == '\\' || name[end - 1] == '/') return end;
+  }
+  return name.size() >= 2 && name[1] == ':' ? 2 : 0;
+}
+
+// Whether the entry `name` of the open directory is (or links to) a directory.
+bool isDirectoryEntry(int dirFd, const char* name) {
+  struct stat info;
+  return sys::fstatat(dirFd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Adds the targets that a name with wildcards in its last component stands for: the entries of
+// its directory that the pattern matches, directories among them unless `filesOnly`. Wildcards
+// in the way to that directory make no valid name; a pattern that matches nothing finds no
+// file, while one whose matches are all left out has done its work. ERROR_SUCCESS, or the
+// error the name earns instead.
+DWORD expandPattern(const vcore::vx_wstring& name, bool filesOnly, std::vector<Target>* targets) {
+  const std::size_t split = directoryPartOf(name);
+  const vcore::vx_wstring pattern = name.substr(split);
+  const vcore::vx_wstring directory = split == 0 ? vcore::from_utf8(".") : name.substr(0, split);
+  if (holdsWildcard(directory)) return ERROR_INVALID_NAME;
+  WinPath where;
+  if (DWORD error = resolvePath(directory.c_str(), PathUse::kFile, &where)) {
+    return resolveError(error);
+  }
+  Descriptor opened(sys::open(where.posix.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!opened.valid()) return wayError(errno);
+  DirectoryStream stream(std::move(opened));
+  if (!stream.valid()) return win32ErrorFromErrno(errno);
+  bool matched = false;
+  while (const char* entry = stream.next()) {
+    if (!matchesPattern(pattern, vcore::from_utf8(entry))) continue;
+    matched = true;
+    if (filesOnly && isDirectoryEntry(stream.fd(), entry)) continue;
+    WinPath match = where;
+    if (match.posix != "/") match.posix += '/';
+    match.posix += entry;
+    match.trailingSeparator = false;
+    match.isRoot = false;
+    targets->push_back(targetAt(std::move(match)));
+  }
+  if (errno != 0) return win32ErrorFromErrno(errno);
+  return matched ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 // What stops the removal of a tree, taken once before anything is removed: the current
@@ -264,6 +325,10 @@ DWORD deleteTarget(const Target& target, const Obstacles& obstacles) {
     return errno == ENOENT ? ERROR_FILE_NOT_FOUND : win32ErrorFromErrno(errno);
   }
   if (S_ISDIR(info.st_mode)) {
+    const std::vector<FileIdentity>& busy = obstacles.busy;
+    if (std::find(busy.begin(), busy.end(), FileIdentity{info.st_dev, info.st_ino}) != busy.end()) {
+      return ERROR_SHARING_VIOLATION;
+    }
     if (DWORD error =
             checkTreeFree(parent.get(), leaf, target.path.posix, parentInfo.st_dev, obstacles)) {
       return error;
@@ -284,14 +349,18 @@ int shellDelete(SHFILEOPSTRUCTW* operation) {
   }
   const std::vector<vcore::vx_wstring> names = namesOf(operation->pFrom);
   if (names.empty()) return DE_INVALIDFILES;
-  for (const vcore::vx_wstring& name : names) {
-    if (holdsWildcard(name)) return ERROR_INVALID_NAME;
-  }
   // All the memory of the removals is taken before the first of them, so that running out of
   // it removes nothing. A name's error still comes only after the names before it are gone.
+  const bool filesOnly = (operation->fFlags & FOF_FILESONLY) != 0;
   std::vector<Target> targets;
   targets.reserve(names.size());
-  for (const vcore::vx_wstring& name : names) targets.push_back(targetOf(name));
+  for (const vcore::vx_wstring& name : names) {
+    if (!holdsWildcard(name)) {
+      targets.push_back(targetOf(name));
+    } else if (DWORD error = expandPattern(name, filesOnly, &targets)) {
+      targets.push_back(failedTarget(error));
+    }
+  }
   const Obstacles obstacles = obstaclesNow();
   for (const Target& target : targets) {
     if (DWORD error = deleteTarget(target, obstacles)) return static_cast<int>(error);

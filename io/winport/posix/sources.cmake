@@ -5,9 +5,12 @@ set(WINPORT_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/createFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/deleteFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/descriptorLimit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directories.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dosPattern.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/errnoMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fileInformation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileIo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filePointer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileSize.cpp

@@ -1,5 +1,6 @@
-// The Win32 kernel file calls: opening, positional and sequential input and output, file
-// pointer and length, attributes, directories, deletion and moves, and the per-thread last
+// The Win32 kernel file calls: opening (of files, and of directories with
+// FILE_FLAG_BACKUP_SEMANTICS), positional and sequential input and output, file pointer and
+// length, attributes and identity, directories, deletion and moves, and the per-thread last
 // error. Every call behaves as the same call does on Windows (NTFS, no long-path opt-in,
 // MAX_PATH limits), with the differences listed in winport's README; every failing call sets
 // the last error. No call throws: running out of memory fails the call with
@@ -21,6 +22,7 @@ using ::DeleteFileW;
 using ::FlushFileBuffers;
 using ::GetFileAttributesExW;
 using ::GetFileAttributesW;
+using ::GetFileInformationByHandle;
 using ::GetFileSize;
 using ::GetFileSizeEx;
 using ::GetLastError;
@@ -103,6 +105,7 @@ constexpr DWORD FILE_END = 2;
 // MoveFileExW flags.
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
@@ -122,6 +125,7 @@ WINPORT_API BOOL SetEndOfFile(HANDLE file);
 WINPORT_API BOOL FlushFileBuffers(HANDLE file);
 WINPORT_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 WINPORT_API BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
+WINPORT_API BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 WINPORT_API BOOL CloseHandle(HANDLE object);
 WINPORT_API DWORD GetLastError();
 WINPORT_API void SetLastError(DWORD error);

@@ -1,6 +1,6 @@
 // The shell's file operation, used for silent, permanent deletion of files and folder trees.
-// Only FO_DELETE is supported off Windows; names holding the wildcards `*` or `?` are refused
-// there rather than expanded.
+// Only FO_DELETE is supported off Windows. The wildcards `*` and `?` in the last component of a
+// name stand for what they match in its folder (with FOF_FILESONLY only the files among them).
 #ifndef WINPORT_SHELLAPI_H
 #define WINPORT_SHELLAPI_H
 

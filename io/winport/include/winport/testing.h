@@ -24,6 +24,7 @@ enum class Call {
   FlushFileBuffers,
   GetFileSize,
   GetFileSizeEx,
+  GetFileInformationByHandle,
   CloseHandle,
   GetFileAttributesW,
   GetFileAttributesExW,

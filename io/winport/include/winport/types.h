@@ -12,6 +12,7 @@
 
 namespace winport {
 using ::BOOL;
+using ::BY_HANDLE_FILE_INFORMATION;
 using ::BYTE;
 using ::DWORD;
 using ::FILETIME;
@@ -21,6 +22,7 @@ using ::HWND;
 using ::LARGE_INTEGER;
 using ::LONG;
 using ::LONGLONG;
+using ::LPBY_HANDLE_FILE_INFORMATION;
 using ::LPCVOID;
 using ::LPCWSTR;
 using ::LPDWORD;
@@ -71,8 +73,11 @@ using PLONG = LONG*;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
+// The unnamed structs carry the fields that hosts name directly (li.LowPart, o.Offset), as the
+// SDK's records do; ISO C++ has no unnamed structs, so they are marked as the compilers'
+// extension.
 union LARGE_INTEGER {
-  struct {
+  __extension__ struct {
     DWORD LowPart;
     LONG HighPart;
   };
@@ -85,7 +90,7 @@ union LARGE_INTEGER {
 using PLARGE_INTEGER = LARGE_INTEGER*;
 
 union ULARGE_INTEGER {
-  struct {
+  __extension__ struct {
     DWORD LowPart;
     DWORD HighPart;
   };
@@ -104,8 +109,8 @@ struct FILETIME {
 struct OVERLAPPED {
   ULONG_PTR Internal;
   ULONG_PTR InternalHigh;
-  union {
-    struct {
+  __extension__ union {
+    __extension__ struct {
       DWORD Offset;
       DWORD OffsetHigh;
     };
@@ -129,6 +134,22 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
   DWORD nFileSizeHigh;
   DWORD nFileSizeLow;
 };
+
+// What GetFileInformationByHandle reports of an open file or directory. The volume's serial
+// number with the two halves of the file index tells one file from another.
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 
 // The value a failed open returns: all bits set.
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});

@@ -1,0 +1,65 @@
+# cmake -P script: install BUILD_DIR into WORK_DIR/prefix and check the installed vellum.dll
+# with OBJDUMP: it is of the object format FORMAT (pei-i386, pei-x86-64), it exports nothing of
+# the test seam, and every DLL it imports, directly or through the DLLs installed beside it, is
+# a Windows system DLL or a file in the install's bin/.
+cmake_minimum_required(VERSION 3.20)
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix
+  OUTPUT_QUIET RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "installing ${BUILD_DIR} failed (${result})")
+endif()
+set(bin ${WORK_DIR}/prefix/bin)
+
+# The DLLs of Windows itself that the library and the compiler's runtime may import.
+set(system_dlls advapi32.dll kernel32.dll msvcrt.dll ntdll.dll ole32.dll shell32.dll user32.dll)
+
+# The lines of `objdump -p` for the DLL `dll`.
+function(dump dll out)
+  execute_process(COMMAND ${OBJDUMP} -p ${dll} OUTPUT_VARIABLE text RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${dll} failed (${result})")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+dump(${bin}/vellum.dll text)
+if(NOT text MATCHES "file format ${FORMAT}\n")
+  message(FATAL_ERROR "vellum.dll is not of the format ${FORMAT}")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(\t[^\n]*\n)*" names "${text}")
+string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]*" exports "${names}")
+list(LENGTH exports export_count)
+if(export_count EQUAL 0)
+  message(FATAL_ERROR "vellum.dll exports nothing")
+endif()
+foreach(export ${exports})
+  if(export MATCHES "testing|[Ss]eam")
+    message(FATAL_ERROR "vellum.dll exports a symbol of the test seam:${export}")
+  endif()
+endforeach()
+
+set(pending vellum.dll)
+set(seen "")
+while(pending)
+  list(POP_FRONT pending dll)
+  list(APPEND seen ${dll})
+  dump(${bin}/${dll} text)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${text}")
+  foreach(import ${imports})
+    string(REGEX REPLACE "DLL Name: " "" name "${import}")
+    string(TOLOWER "${name}" lower)
+    if(lower IN_LIST system_dlls OR lower MATCHES "^api-ms-win-")
+      continue()
+    endif()
+    if(NOT EXISTS ${bin}/${name})
+      message(FATAL_ERROR "${dll} imports ${name}, which is neither a system DLL nor in bin/")
+    endif()
+    if(NOT name IN_LIST seen AND NOT name IN_LIST pending)
+      list(APPEND pending ${name})
+    endif()
+  endforeach()
+endwhile()
+list(JOIN seen ", " seen_text)
+message(STATUS "vellum.dll (${FORMAT}, ${export_count} exports) and the DLLs it imports from bin/: "
+  "${seen_text}")

@@ -1,0 +1,45 @@
+// Replays every crash of a traced piece of work: for each point of the trace, each crash state
+// that a model of the file system allows is written into a scratch folder and checked there.
+#ifndef TESTS_RELIABILITY_CRASHREPLAY_H
+#define TESTS_RELIABILITY_CRASHREPLAY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crashStates.h"
+#include "fileSystemTrace.h"
+#include "treeSnapshot.h"
+
+namespace vellum_test {
+
+// How much of the crash space to look at: every crash point and state when a limit is 0, or
+// that many of them, picked with `seed` (the last crash point always among them).
+struct Sampling {
+  std::size_t crashPoints = 0;
+  std::size_t statesPerPoint = 0;
+  std::uint32_t seed = 1;
+};
+
+struct ReplayResult {
+  std::size_t crashPoints = 0;          // points of the trace crashed at
+  std::size_t states = 0;               // crash states built there
+  std::size_t checked = 0;              // distinct trees written to disk and checked
+  std::size_t violationCount = 0;       // checked trees that failed
+  std::vector<std::string> violations;  // the first few, each with its crash point and state
+};
+
+// Says what is wrong with the tree `drive` that a crash left, or nothing. `whole` is true for
+// a crash after every operation of the trace.
+using CrashCheck = std::function<std::string(const Tree& drive, bool whole)>;
+
+// Crashes `trace`, replayed over the durable tree `initial`, as `model` allows. A trace that
+// does not replay over `initial` is reported as a violation.
+ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model model,
+                           const CrashCheck& check, const Sampling& sampling = {});
+
+}  // namespace vellum_test
+
+#endif  // TESTS_RELIABILITY_CRASHREPLAY_H

@@ -1,0 +1,29 @@
+// What a crash at any point of a save over a document must leave of its companion folder: the
+// final name holds only whole parts of one page, the old or the new, never empty, short or
+// mixed files; and the old folder survives, under its name or another beside it, until the new
+// one is in place.
+#ifndef TESTS_RELIABILITY_PAGEINVARIANT_H
+#define TESTS_RELIABILITY_PAGEINVARIANT_H
+
+#include <optional>
+#include <string>
+
+#include "treeSnapshot.h"
+
+namespace vellum_test {
+
+struct PageFolders {
+  std::string parent;             // the folder of the page, relative to the drive's root
+  std::string finalName;          // the companion folder's name in it
+  std::optional<Tree> oldFolder;  // the document's folder before the save, when it had one
+  Tree newFolder;                 // the folder the save wrote
+};
+
+// Empty when `drive` (a whole drive) keeps `page` as above; once the commit has reported
+// success (`committed`) only the new folder under the final name will do. Otherwise says what
+// is wrong.
+std::string pageViolation(const Tree& drive, const PageFolders& page, bool committed);
+
+}  // namespace vellum_test
+
+#endif  // TESTS_RELIABILITY_PAGEINVARIANT_H

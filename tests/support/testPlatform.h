@@ -1,0 +1,41 @@
+// What the tests need from the machine they run on, one implementation per platform: the test
+// drive, and whether the Windows calls are Wine's.
+#ifndef TESTS_SUPPORT_TESTPLATFORM_H
+#define TESTS_SUPPORT_TESTPLATFORM_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vellum_test {
+
+// Makes drive `letter` an empty folder that belongs to the calling test, and returns the
+// folder's path as this process's file system names it: on POSIX a fresh temporary directory
+// that winport maps the letter to; on Windows the drive's root ("T:\"), either a scratch drive
+// that the test run set up for Wine (its root holds the file kScratchDriveMarker) or a fresh
+// temporary directory the letter is defined to. Aborts the process when it cannot: no test can
+// run without its drive, and none may touch a drive it does not own.
+std::filesystem::path acquireTestDrive(char letter);
+
+// Empties and gives up the drive that acquireTestDrive made, whose returned path was `root`.
+void releaseTestDrive(char letter, const std::filesystem::path& root);
+
+// The file whose presence in a drive's root marks it as a scratch drive for the tests.
+constexpr char kScratchDriveMarker[] = "vellum-scratch-drive";
+
+// Asks that the file open on `handle` (a Win32 handle) keep no room for ranges never written,
+// as POSIX file systems do by themselves; a file system that cannot is left as it is.
+void makeSparse(void* handle);
+
+// Whether the Windows calls are Wine's (false on POSIX, where they are winport's).
+bool runningUnderWine();
+
+}  // namespace vellum_test
+
+// Skips the rest of a test that states how Windows behaves where Wine behaves otherwise.
+#define VELLUM_SKIP_UNDER_WINE(reason)                               \
+  do {                                                               \
+    if (::vellum_test::runningUnderWine()) GTEST_SKIP() << (reason); \
+  } while (false)
+
+#endif  // TESTS_SUPPORT_TESTPLATFORM_H
