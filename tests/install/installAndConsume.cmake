@@ -1,6 +1,7 @@
-# cmake -P script: install BUILD_DIR into WORK_DIR/prefix, then configure and build the host
-# project at SOURCE_DIR against that prefix with the compiler CXX_COMPILER and the flags
-# CXX_FLAGS and EXE_LINKER_FLAGS, and run its program EXECUTABLE in WORK_DIR/run. With
+# cmake -P script: install BUILD_DIR into WORK_DIR/prefix, check that nothing of the test seam
+# was installed, then configure and build the host project at SOURCE_DIR against that prefix
+# with the compiler CXX_COMPILER and the flags CXX_FLAGS and EXE_LINKER_FLAGS, and run its
+# program EXECUTABLE in WORK_DIR/run. With
 # TOOLCHAIN_FILE the host is cross-built: it finds the install through the find root, and runs
 # from the install's bin/ through EMULATOR with no other folder to find DLLs in, so the install
 # must hold every DLL it needs.
@@ -14,6 +15,10 @@ if(TOOLCHAIN_FILE)
 endif()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+file(GLOB_RECURSE seam_files RELATIVE ${prefix} ${prefix}/*testing* ${prefix}/*seam*)
+if(seam_files)
+  message(FATAL_ERROR "the install holds the test seam: ${seam_files}")
+endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"

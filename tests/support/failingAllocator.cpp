@@ -1,12 +1,9 @@
 #include "support/failingAllocator.h"
 
-#include <execinfo.h>
-#include <link.h>
-
 #include <atomic>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+
+#include <winport/testing.h>
 
 namespace {
 
@@ -23,55 +20,11 @@ std::atomic<bool> gFiredNothrow{false};
 // Which form of operator new asks: the throwing one or a nothrow one.
 enum class Form { kThrowing, kNothrow };
 
-// Where a shared object's code lies in memory.
-struct CodeRange {
-  std::uintptr_t begin = 0;
-  std::uintptr_t end = 0;
-  bool contains(const void* address) const {
-    const auto a = reinterpret_cast<std::uintptr_t>(address);
-    return a >= begin && a < end;
-  }
-};
-
-struct CodeSearch {
-  const char* name;
-  CodeRange range;
-};
-
-int findCode(dl_phdr_info* object, std::size_t, void* data) {
-  auto* search = static_cast<CodeSearch*>(data);
-  if (object->dlpi_name == nullptr || std::strstr(object->dlpi_name, search->name) == nullptr) {
-    return 0;
-  }
-  for (int i = 0; i < object->dlpi_phnum; ++i) {
-    const auto& segment = object->dlpi_phdr[i];
-    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
-    search->range.begin = object->dlpi_addr + segment.p_vaddr;
-    search->range.end = search->range.begin + segment.p_memsz;
-  }
-  return 1;
-}
-
-CodeRange codeOf(const char* name) {
-  CodeSearch search{name, {}};
-  dl_iterate_phdr(findCode, &search);
-  return search.range;
-}
-
-// Whether winport, which stands in for the operating system, asks for the memory: it is on
-// the call stack a few frames up (the standard library's templates may be instantiated in any
-// object, so the direct caller does not tell). The system reports its own shortages as error
-// codes (which the system-call tests cover), never as the library's exceptions, so its
+// Whether winport's platform, which plays the operating system, asks for the memory: the test
+// seam tells when the thread is inside a call it passed on. The system reports its own shortages
+// as error codes (which the system-call tests cover), never as the library's exceptions, so its
 // allocations are neither failed nor counted towards the n-th.
-bool madeForTheSystem() {
-  static const CodeRange system = codeOf("libwinport.so");
-  void* frames[12];
-  const int depth = backtrace(frames, 12);
-  for (int i = 0; i < depth; ++i) {
-    if (system.contains(frames[i])) return true;
-  }
-  return false;
-}
+bool madeForTheSystem() { return winport::testing::insidePlatformCall(); }
 
 // True when this allocation is the scheduled one, or comes after it while failures go on.
 bool failsNow(Form form) {

@@ -1,8 +1,9 @@
 // A replacement of every form of the global operator new and delete that counts allocations
-// and fails chosen ones. Linked into a test executable it serves the whole process: the dynamic
-// linker resolves the shared libraries' calls to the executable's definitions. Unless a test
-// asks otherwise, allocations made inside winport, which plays the operating system, are never
-// failed: the system reports shortages as error codes, which the system-call tests cover.
+// and fails chosen ones. Linked into a test executable with the static library and the test
+// variant of winport (vellum_internal, winport_testing), it serves all of their allocations.
+// Unless a test asks otherwise, allocations made inside winport's platform calls, which play the
+// operating system, are never failed: the system reports shortages as error codes, which the
+// system-call tests cover.
 #ifndef TESTS_SUPPORT_FAILINGALLOCATOR_H
 #define TESTS_SUPPORT_FAILINGALLOCATOR_H
 

@@ -159,6 +159,9 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
          openKept(old, OPEN_EXISTING);
        },
        [&] { return reportOf(winport::MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
+      {"MoveFileExW writing through", reset,
+       [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_WRITE_THROUGH)); },
+       asPrepared},
       {"MoveFileExW replacing a file", reset,
        [&] {
          return reportOf(

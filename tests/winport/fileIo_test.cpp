@@ -348,5 +348,18 @@ TEST_F(FileIoTest, GetFileSizeSplitsTheSize) {
   }
 }
 
+// A flush reaches the disk: it is one fsync of the handle's descriptor, a directory's too.
+TEST_F(FileIoTest, AFlushIsOneSyncOfTheDescriptor) {
+  Handle file = openRW("data");
+  drive_.mkdir("dir");
+  Handle dir = open("dir", GENERIC_WRITE, kShareRW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  ASSERT_TRUE(dir.valid());
+  for (HANDLE h : {file.get(), dir.get()}) {
+    winport::testing::reset();
+    EXPECT_TRUE(FlushFileBuffers(h));
+    EXPECT_EQ(winport::testing::systemCallCount(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace winport_test

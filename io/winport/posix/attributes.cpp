@@ -12,8 +12,8 @@
 #include "guarded.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 #include "winPath.h"
 
 namespace winport {
@@ -31,10 +31,10 @@ DWORD query(LPCWSTR name, DWORD* attributes, struct stat* info) {
 
 }  // namespace
 
+namespace posix {
+
 DWORD GetFileAttributesW(LPCWSTR name) {
   return guarded(INVALID_FILE_ATTRIBUTES, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesW);
-    if (entry.fail) return failWith(entry.error, INVALID_FILE_ATTRIBUTES);
     DWORD attributes = 0;
     struct stat info;
     if (DWORD error = query(name, &attributes, &info)) {
@@ -46,8 +46,6 @@ DWORD GetFileAttributesW(LPCWSTR name) {
 
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
   return guarded(FALSE, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::GetFileAttributesExW);
-    if (entry.fail) return fail(entry.error);
     if (level != GetFileExInfoStandard || info == nullptr) return fail(ERROR_INVALID_PARAMETER);
     DWORD attributes = 0;
     struct stat status;
@@ -65,4 +63,5 @@ BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID inf
   });
 }
 
+}  // namespace posix
 }  // namespace winport

@@ -8,8 +8,8 @@
 #include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
+#include "win32Calls.h"
 
 namespace winport {
 namespace {
@@ -68,13 +68,13 @@ bool closeEntry(HANDLE handle) { return detachEntry(handle) != nullptr; }
 
 }  // namespace
 
+namespace posix {
+
 BOOL CloseHandle(HANDLE object) {
-  const seam::Entry entry = seam::enter(testing::Call::CloseHandle);
-  if (entry.fail && !entry.stopped) return fail(entry.error);
   // All bits set is the current process's pseudo-handle, which closing leaves alone.
   const bool closed = object == INVALID_HANDLE_VALUE || closeEntry(object);
-  if (entry.stopped) return fail(entry.error);
   return closed ? TRUE : fail(ERROR_INVALID_HANDLE);
 }
 
+}  // namespace posix
 }  // namespace winport

@@ -15,9 +15,9 @@
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 #include "winPath.h"
 
 namespace winport {
@@ -227,11 +227,11 @@ DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
 
 }  // namespace
 
+namespace posix {
+
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
                    DWORD disposition, DWORD flags, HANDLE) {
   return guarded(INVALID_HANDLE_VALUE, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::CreateFileW);
-    if (entry.fail) return failWith(entry.error, INVALID_HANDLE_VALUE);
     if (!validRequest(access, disposition)) {
       return failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
@@ -249,4 +249,5 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   });
 }
 
+}  // namespace posix
 }  // namespace winport

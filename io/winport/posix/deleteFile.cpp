@@ -12,9 +12,9 @@
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 #include "winPath.h"
 
 namespace winport {
@@ -46,12 +46,14 @@ DWORD deleteFile(LPCWSTR name) {
 
 }  // namespace
 
+namespace posix {
+
 BOOL DeleteFileW(LPCWSTR name) {
   return guarded(FALSE, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::DeleteFileW);
-    const DWORD error = entry.fail ? entry.error : deleteFile(name);
+    const DWORD error = deleteFile(name);
     return error ? fail(error) : TRUE;
   });
 }
 
+}  // namespace posix
 }  // namespace winport

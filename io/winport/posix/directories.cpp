@@ -11,9 +11,9 @@
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 #include "winPath.h"
 
 namespace winport {
@@ -64,10 +64,10 @@ DWORD removeDirectory(LPCWSTR name) {
 
 }  // namespace
 
+namespace posix {
+
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
   return guarded(FALSE, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::CreateDirectoryW);
-    if (entry.fail) return fail(entry.error);
     const DWORD error = createDirectory(name);
     return error ? fail(error) : TRUE;
   });
@@ -75,11 +75,10 @@ BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
 
 BOOL RemoveDirectoryW(LPCWSTR name) {
   return guarded(FALSE, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::RemoveDirectoryW);
-    if (entry.fail) return fail(entry.error);
     const DWORD error = removeDirectory(name);
     return error ? fail(error) : TRUE;
   });
 }
 
+}  // namespace posix
 }  // namespace winport

@@ -3,14 +3,16 @@
 #ifndef WINPORT_POSIX_FAILURE_H
 #define WINPORT_POSIX_FAILURE_H
 
-#include <winport/fileapi.h>
+#include <winport/types.h>
+
+#include "win32Calls.h"
 
 namespace winport {
 
 // Sets the last error to `error` and returns `failure`.
 template <typename Result>
 Result failWith(DWORD error, Result failure) {
-  SetLastError(error);
+  posix::SetLastError(error);
   return failure;
 }
 

@@ -13,8 +13,8 @@
 #include "fileTime.h"
 #include "handles.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 
 namespace winport {
 namespace {
@@ -43,9 +43,9 @@ void describe(const OpenFile& file, const struct stat& info, BY_HANDLE_FILE_INFO
 
 }  // namespace
 
+namespace posix {
+
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
-  const seam::Entry entry = seam::enter(testing::Call::GetFileInformationByHandle);
-  if (entry.fail) return fail(entry.error);
   const OpenFilePtr file = handles::find(handle);
   if (!file) return fail(ERROR_INVALID_HANDLE);
   if (information == nullptr) return fail(ERROR_NOACCESS);
@@ -55,4 +55,5 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
   return TRUE;
 }
 
+}  // namespace posix
 }  // namespace winport

@@ -11,8 +11,8 @@
 #include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
+#include "win32Calls.h"
 
 namespace winport {
 namespace {
@@ -86,29 +86,19 @@ BOOL readOrWrite(Direction direction, HANDLE handle, void* buffer, DWORD count, 
 
 }  // namespace
 
+namespace posix {
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
-  const seam::Entry entry = seam::enter(testing::Call::ReadFile);
-  if (entry.fail) {
-    if (read != nullptr) *read = 0;
-    return fail(entry.error);
-  }
   return readOrWrite(Direction::kRead, file, buffer, count, read, overlapped);
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
-  const seam::Entry entry = seam::enter(testing::Call::WriteFile);
-  if (entry.fail) {
-    if (written != nullptr) *written = 0;
-    return fail(entry.error);
-  }
   // The buffer is only read from; the shared path takes it as a plain pointer.
   return readOrWrite(Direction::kWrite, file, const_cast<void*>(buffer), count, written,
                      overlapped);
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
-  const seam::Entry entry = seam::enter(testing::Call::FlushFileBuffers);
-  if (entry.fail) return fail(entry.error);
   const OpenFilePtr file = handles::find(handle);
   if (!file) return fail(ERROR_INVALID_HANDLE);
   if (!writesData(file->access)) return fail(ERROR_ACCESS_DENIED);
@@ -116,4 +106,5 @@ BOOL FlushFileBuffers(HANDLE handle) {
   return TRUE;
 }
 
+}  // namespace posix
 }  // namespace winport

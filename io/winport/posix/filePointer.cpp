@@ -11,7 +11,7 @@
 #include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
-#include "seam.h"
+#include "win32Calls.h"
 
 namespace winport {
 namespace {
@@ -47,9 +47,9 @@ DWORD movePointer(HANDLE handle, std::int64_t distance, DWORD method, bool fitIn
 
 }  // namespace
 
+namespace posix {
+
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
-  const seam::Entry entry = seam::enter(testing::Call::SetFilePointer);
-  if (entry.fail) return failWith(entry.error, INVALID_SET_FILE_POINTER);
   // Without a high part the distance is a signed 32-bit value.
   std::int64_t move = distance;
   if (distanceHigh != nullptr) {
@@ -70,8 +70,6 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition,
                       DWORD method) {
-  const seam::Entry entry = seam::enter(testing::Call::SetFilePointerEx);
-  if (entry.fail) return fail(entry.error);
   std::int64_t position = 0;
   if (DWORD error = movePointer(file, distance.QuadPart, method, false, &position)) {
     return fail(error);
@@ -80,4 +78,5 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
   return TRUE;
 }
 
+}  // namespace posix
 }  // namespace winport

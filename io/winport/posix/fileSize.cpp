@@ -9,8 +9,8 @@
 #include "failure.h"
 #include "handles.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
+#include "win32Calls.h"
 
 namespace winport {
 namespace {
@@ -27,9 +27,9 @@ DWORD sizeOf(HANDLE handle, ULONGLONG* size) {
 
 }  // namespace
 
+namespace posix {
+
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
-  const seam::Entry entry = seam::enter(testing::Call::GetFileSize);
-  if (entry.fail) return failWith(entry.error, INVALID_FILE_SIZE);
   ULONGLONG size = 0;
   if (DWORD error = sizeOf(file, &size)) return failWith(error, INVALID_FILE_SIZE);
   if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
@@ -40,8 +40,6 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
-  const seam::Entry entry = seam::enter(testing::Call::GetFileSizeEx);
-  if (entry.fail) return fail(entry.error);
   ULONGLONG bytes = 0;
   if (DWORD error = sizeOf(file, &bytes)) return fail(error);
   if (size == nullptr) return fail(ERROR_INVALID_PARAMETER);
@@ -50,8 +48,6 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
 }
 
 BOOL SetEndOfFile(HANDLE handle) {
-  const seam::Entry entry = seam::enter(testing::Call::SetEndOfFile);
-  if (entry.fail) return fail(entry.error);
   const OpenFilePtr file = handles::find(handle);
   if (!file) return fail(ERROR_INVALID_HANDLE);
   if (!writesData(file->access)) return fail(ERROR_ACCESS_DENIED);
@@ -62,4 +58,5 @@ BOOL SetEndOfFile(HANDLE handle) {
   return TRUE;
 }
 
+}  // namespace posix
 }  // namespace winport

@@ -118,10 +118,5 @@ OpenFilePtr find(HANDLE handle) {
   return file;
 }
 
-std::size_t openCount() {
-  Guard guard;
-  return table().entries.size();
-}
-
 }  // namespace handles
 }  // namespace winport

@@ -74,8 +74,6 @@ const Entries& entries(const Guard&);
 // do not wait for one another.
 OpenFilePtr find(HANDLE handle);
 
-std::size_t openCount();
-
 }  // namespace handles
 }  // namespace winport
 

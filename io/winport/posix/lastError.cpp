@@ -1,6 +1,8 @@
 // The per-thread last error.
 #include <winport/fileapi.h>
 
+#include "win32Calls.h"
+
 namespace winport {
 namespace {
 
@@ -8,8 +10,11 @@ thread_local DWORD tLastError = ERROR_SUCCESS;
 
 }  // namespace
 
+namespace posix {
+
 DWORD GetLastError() { return tLastError; }
 
 void SetLastError(DWORD error) { tLastError = error; }
 
+}  // namespace posix
 }  // namespace winport

@@ -18,9 +18,9 @@
 #include "handles.h"
 #include "pathErrors.h"
 #include "posixCalls.h"
-#include "seam.h"
 #include "sharing.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 #include "winPath.h"
 
 namespace winport {
@@ -276,12 +276,14 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
 
 }  // namespace
 
+namespace posix {
+
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   return guarded(FALSE, [&] {
-    const seam::Entry entry = seam::enter(testing::Call::MoveFileExW);
-    const DWORD error = entry.fail ? entry.error : moveFile(existing, replacement, flags);
+    const DWORD error = moveFile(existing, replacement, flags);
     return error ? fail(error) : TRUE;
   });
 }
 
+}  // namespace posix
 }  // namespace winport

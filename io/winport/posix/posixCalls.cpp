@@ -17,9 +17,13 @@ namespace winport {
 namespace sys {
 namespace {
 
+#if defined(WINPORT_TESTING)
 std::atomic<unsigned long> gCalls{0};
 
 void count() { gCalls.fetch_add(1, std::memory_order_relaxed); }
+#else
+void count() {}
+#endif
 
 template <typename Call>
 auto retryInterrupted(Call call) {
@@ -225,9 +229,11 @@ std::string realpath(const char* path) {
   return resolved ? std::string(resolved.get()) : std::string();
 }
 
+#if defined(WINPORT_TESTING)
 unsigned long callCount() { return gCalls.load(std::memory_order_relaxed); }
 
 void resetCount() { gCalls.store(0, std::memory_order_relaxed); }
+#endif
 
 }  // namespace sys
 }  // namespace winport

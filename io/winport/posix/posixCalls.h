@@ -1,6 +1,7 @@
-// The POSIX system calls that winport makes, each counted once per call so that tests can see
-// how much work a Win32 call cost. Every function has the POSIX function's arguments, result and
-// errno; reads and writes are retried on EINTR. Nothing else in winport calls the system.
+// The POSIX system calls that winport makes, each counted once per call in the test variant
+// (WINPORT_TESTING) so that tests can see how much work a Win32 call cost. Every function has the
+// POSIX function's arguments, result and errno; reads and writes are retried on EINTR. Nothing else
+// in winport calls the system.
 #ifndef WINPORT_POSIX_POSIXCALLS_H
 #define WINPORT_POSIX_POSIXCALLS_H
 
@@ -67,9 +68,11 @@ std::string getcwd();
 // The canonical absolute form of an existing path, or an empty string with errno set.
 std::string realpath(const char* path);
 
+#if defined(WINPORT_TESTING)
 // How many of the calls above were made since the last resetCount().
 unsigned long callCount();
 void resetCount();
+#endif
 
 }  // namespace sys
 }  // namespace winport

@@ -24,9 +24,10 @@
 #include "guarded.h"
 #include "handles.h"
 #include "posixCalls.h"
-#include "seam.h"
+#include "removalHook.h"
 #include "sharing.h"
 #include "storedAttributes.h"
+#include "win32Calls.h"
 #include "winPath.h"
 
 namespace winport {
@@ -230,19 +231,19 @@ DWORD removeFile(int dirFd, const char* name) {
   return removalErrorFromErrno(errno);
 }
 
-DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
+DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const WalkPath& path,
                   dev_t device);
 
 // Removes every entry of the open directory, which it takes over. An entry that the listing
 // shows to be no directory goes without being looked at first; any other is looked at to learn
 // what it is. Entries gone meanwhile are skipped.
-DWORD removeEntries(Descriptor directory, const seam::WalkPath& path, dev_t device) {
+DWORD removeEntries(Descriptor directory, const WalkPath& path, dev_t device) {
   DirectoryStream stream(std::move(directory));
   if (!stream.valid()) return win32ErrorFromErrno(errno);
   while (const char* name = stream.next()) {
-    const seam::WalkPath childPath{&path, name};
+    const WalkPath childPath{&path, name};
     if (stream.listedAsNonDirectory()) {
-      seam::beforeRemoval(childPath);
+      beforeRemoval(childPath);
       if (DWORD error = removeFile(stream.fd(), name)) return error;
       continue;
     }
@@ -257,7 +258,7 @@ DWORD removeEntries(Descriptor directory, const seam::WalkPath& path, dev_t devi
 }
 
 // Removes the directory `name` in `dirFd` with everything below it.
-DWORD removeTree(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
+DWORD removeTree(int dirFd, const char* name, const struct stat& info, const WalkPath& path,
                  dev_t device) {
   Descriptor dir = openDirectory(dirFd, name);
   if (!dir.valid()) {
@@ -272,9 +273,9 @@ DWORD removeTree(int dirFd, const char* name, const struct stat& info, const sea
   return removalErrorFromErrno(errno);
 }
 
-DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const seam::WalkPath& path,
+DWORD removeEntry(int dirFd, const char* name, const struct stat& info, const WalkPath& path,
                   dev_t device) {
-  seam::beforeRemoval(path);
+  beforeRemoval(path);
   return S_ISDIR(info.st_mode) ? removeTree(dirFd, name, info, path, device)
                                : removeFile(dirFd, name);
 }
@@ -336,14 +337,12 @@ DWORD deleteTarget(const Target& target, const Obstacles& obstacles) {
   } else if (target.path.trailingSeparator) {
     return ERROR_INVALID_NAME;
   }
-  const seam::WalkPath path{nullptr, target.path.posix.c_str()};
+  const WalkPath path{nullptr, target.path.posix.c_str()};
   return removeEntry(parent.get(), leaf, info, path, parentInfo.st_dev);
 }
 
 int shellDelete(SHFILEOPSTRUCTW* operation) {
-  const seam::Entry entry = seam::enter(testing::Call::SHFileOperationW);
   if (operation != nullptr) operation->fAnyOperationsAborted = FALSE;
-  if (entry.fail) return static_cast<int>(entry.error);
   if (operation == nullptr || operation->wFunc != FO_DELETE || operation->pFrom == nullptr) {
     return ERROR_INVALID_PARAMETER;
   }
@@ -370,9 +369,12 @@ int shellDelete(SHFILEOPSTRUCTW* operation) {
 
 }  // namespace
 
+namespace posix {
+
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
   return guardedWith([] { return static_cast<int>(ERROR_NOT_ENOUGH_MEMORY); },
                      [&] { return shellDelete(operation); });
 }
 
+}  // namespace posix
 }  // namespace winport

@@ -22,5 +22,8 @@ set(WINPORT_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sharing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shellDelete.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storedAttributes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/testing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/winPath.cpp)
+
+# Built into the test variant only, with WINPORT_TESTING defined.
+set(WINPORT_POSIX_TESTING_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/testingHooks.cpp)

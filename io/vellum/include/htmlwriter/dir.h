@@ -6,6 +6,13 @@
 // A value holding a zero unit before its end, or longer than any path the system takes (32767
 // units), names no directory: creating it, moving to it and testing it fail without touching
 // anything.
+//
+// The last error: after a false moveDir, GetLastError gives the system's cause (the move's, or
+// the existence query's when the directory is gone), except for an empty or unusable
+// destination, which leaves it as it was. createDir, deleteDir and the relative removals give
+// no dependable cause: creation also fails on a file in the way, which a query finds rather
+// than the system refusing, and removals may end in the shell's delete, which reports through
+// its result.
 #ifndef HTMLWRITER_DIR_H
 #define HTMLWRITER_DIR_H
 

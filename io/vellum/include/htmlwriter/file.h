@@ -5,6 +5,12 @@
 // VXStream that stream() made over its handle. Reading, writing, sizing and flushing go to the
 // handle; the stream slot serves only stream(). Destroying a File never deletes the file.
 // Not copyable; used by one thread at a time.
+//
+// The last error: when an open, readFile, writeFile, truncateFile, flushFile, getFileSize or
+// closeFile reaches the system and the system refuses, GetLastError gives the system's cause.
+// A call that refuses its input first (no open handle, a negative offset or count, a value
+// holding a zero unit or longer than 32767 units) leaves the last error as it was. deleteFile
+// gives no dependable cause: it may end in the shell's delete, which reports through its result.
 #ifndef HTMLWRITER_FILE_H
 #define HTMLWRITER_FILE_H
 
@@ -63,9 +69,11 @@ class VELLUM_API File {
   // Stores `stream` in the stream slot with one reference added, giving back the reference held
   // on a stream stored there before. A null `stream` changes nothing.
   void attachStream(IStream* stream);
-  // The stream slot's stream, borrowed, when the slot is filled. Otherwise makes a VXStream
-  // over the current handle value, keeps one reference in the slot and returns a second one,
-  // which the caller releases. When no memory is left, std::bad_alloc leaves the slot empty.
+  // The same stream on every call. The first call on an empty slot makes a VXStream over the
+  // current handle value, keeps one reference in the slot and hands the caller a second one,
+  // which the caller releases; later calls return the same pointer without a reference
+  // (borrowed while the File holds it). A stream the host attached is lent, from the first call
+  // on. When no memory is left, std::bad_alloc leaves the slot empty.
   IStream* stream();
   // The handle value, whatever it is; ownership stays with the File.
   void* handle();

@@ -7,6 +7,12 @@
 // parts; the host borrows part pointers, which stay good until the next resetPartMap (also the
 // one inside endHandleOverrideSave) or the package's destruction. Nothing on disk is deleted by
 // destroying a package. Not copyable; used by one thread at a time.
+//
+// The package makes the files and folders and hands out their streams; it writes no byte of
+// them: the host writes the main HTML, filelist.xml and every supporting file. Renaming the main
+// file from its working name to its final one is the host's as well. createPack, createPart and
+// endHandleOverrideSave take several steps and tidy up after a failed one, so the last error
+// after a false or null names no dependable cause.
 #ifndef HTMLWRITER_HTMLPACK_H
 #define HTMLWRITER_HTMLPACK_H
 

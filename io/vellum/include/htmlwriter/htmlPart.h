@@ -24,8 +24,8 @@ class VELLUM_API HtmlPart {
 
   // The File's stream (File::stream()), the same pointer on every call: a host stream attached
   // to the File is lent; otherwise the first call makes a VXStream over the File's handle and
-  // hands the caller a reference to release, and later calls lend it. Null for a part without
-  // a File.
+  // hands the caller a reference to release, and later calls return the same pointer without
+  // one. Null for a part without a File.
   IStream* getStream();
   // The part's key, zero-terminated; never null, valid until the path changes or the part goes.
   const unsigned short* path() const;

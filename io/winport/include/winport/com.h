@@ -16,9 +16,15 @@ using ::CLSID;
 using ::GUID;
 using ::HRESULT;
 using ::IID;
+using ::IID_ISequentialStream;
+using ::IID_IStream;
+using ::IID_IUnknown;
 using ::LPOLESTR;
 using ::STATSTG;
 using ::STREAM_SEEK;
+using ::STREAM_SEEK_CUR;
+using ::STREAM_SEEK_END;
+using ::STREAM_SEEK_SET;
 }  // namespace winport
 
 #else  // !_WIN32

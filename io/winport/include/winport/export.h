@@ -1,4 +1,5 @@
-// WINPORT_API marks the functions and data of the POSIX winport library.
+// WINPORT_API marks what the POSIX winport library exports. On Windows winport is a static
+// library linked into vellum.dll, and nothing of it is exported.
 #ifndef WINPORT_EXPORT_H
 #define WINPORT_EXPORT_H
 

@@ -4,7 +4,8 @@
 // error. Every call behaves as the same call does on Windows (NTFS, no long-path opt-in,
 // MAX_PATH limits), with the differences listed in winport's README; every failing call sets
 // the last error. No call throws: running out of memory fails the call with
-// ERROR_NOT_ENOUGH_MEMORY.
+// ERROR_NOT_ENOUGH_MEMORY. On Windows the constants are the SDK's macros; elsewhere they are
+// constants of the same values in namespace winport.
 #ifndef WINPORT_FILEAPI_H
 #define WINPORT_FILEAPI_H
 
@@ -12,54 +13,7 @@
 #include <winport/export.h>
 #include <winport/types.h>
 
-#if defined(_WIN32)
-
-namespace winport {
-using ::CloseHandle;
-using ::CreateDirectoryW;
-using ::CreateFileW;
-using ::DeleteFileW;
-using ::FlushFileBuffers;
-using ::GetFileAttributesExW;
-using ::GetFileAttributesW;
-using ::GetFileInformationByHandle;
-using ::GetFileSize;
-using ::GetFileSizeEx;
-using ::GetLastError;
-using ::MoveFileExW;
-using ::ReadFile;
-using ::RemoveDirectoryW;
-using ::SetEndOfFile;
-using ::SetFilePointer;
-using ::SetFilePointerEx;
-using ::SetLastError;
-using ::WriteFile;
-
-// The library's strings are unsigned short units; the SDK's WCHAR is wchar_t of the same size.
-inline LPCWSTR wide(const unsigned short* s) { return reinterpret_cast<LPCWSTR>(s); }
-inline HANDLE CreateFileW(const unsigned short* name, DWORD access, DWORD share,
-                          LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                          HANDLE templateFile) {
-  return ::CreateFileW(wide(name), access, share, security, disposition, flags, templateFile);
-}
-inline DWORD GetFileAttributesW(const unsigned short* name) {
-  return ::GetFileAttributesW(wide(name));
-}
-inline BOOL GetFileAttributesExW(const unsigned short* name, GET_FILEEX_INFO_LEVELS level,
-                                 LPVOID info) {
-  return ::GetFileAttributesExW(wide(name), level, info);
-}
-inline BOOL CreateDirectoryW(const unsigned short* name, LPSECURITY_ATTRIBUTES security) {
-  return ::CreateDirectoryW(wide(name), security);
-}
-inline BOOL RemoveDirectoryW(const unsigned short* name) { return ::RemoveDirectoryW(wide(name)); }
-inline BOOL DeleteFileW(const unsigned short* name) { return ::DeleteFileW(wide(name)); }
-inline BOOL MoveFileExW(const unsigned short* from, const unsigned short* to, DWORD flags) {
-  return ::MoveFileExW(wide(from), wide(to), flags);
-}
-}  // namespace winport
-
-#else  // !_WIN32
+#if !defined(_WIN32)
 
 namespace winport {
 
@@ -111,7 +65,15 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-WINPORT_API HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share,
+}  // namespace winport
+#endif  // !_WIN32
+
+// The calls are functions of winport on both platforms, taking names as the library's 16-bit
+// units. Which layer answers them is chosen when linking: the shipped one passes each call to
+// the platform, the test seam counts and may fail it first.
+namespace winport {
+
+WINPORT_API HANDLE CreateFileW(const unsigned short* name, DWORD access, DWORD share,
                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                HANDLE templateFile);
 WINPORT_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
@@ -129,14 +91,15 @@ WINPORT_API BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORM
 WINPORT_API BOOL CloseHandle(HANDLE object);
 WINPORT_API DWORD GetLastError();
 WINPORT_API void SetLastError(DWORD error);
-WINPORT_API DWORD GetFileAttributesW(LPCWSTR name);
-WINPORT_API BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info);
-WINPORT_API BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
-WINPORT_API BOOL RemoveDirectoryW(LPCWSTR name);
-WINPORT_API BOOL DeleteFileW(LPCWSTR name);
-WINPORT_API BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+WINPORT_API DWORD GetFileAttributesW(const unsigned short* name);
+WINPORT_API BOOL GetFileAttributesExW(const unsigned short* name, GET_FILEEX_INFO_LEVELS level,
+                                      LPVOID info);
+WINPORT_API BOOL CreateDirectoryW(const unsigned short* name, LPSECURITY_ATTRIBUTES security);
+WINPORT_API BOOL RemoveDirectoryW(const unsigned short* name);
+WINPORT_API BOOL DeleteFileW(const unsigned short* name);
+WINPORT_API BOOL MoveFileExW(const unsigned short* existing, const unsigned short* replacement,
+                             DWORD flags);
 
 }  // namespace winport
 
-#endif  // _WIN32
 #endif  // WINPORT_FILEAPI_H

@@ -11,7 +11,7 @@
 #include <shellapi.h>
 
 namespace winport {
-using ::SHFileOperationW;
+using ::FILEOP_FLAGS;
 using ::SHFILEOPSTRUCTW;
 }  // namespace winport
 
@@ -48,11 +48,15 @@ struct SHFILEOPSTRUCTW {
   LPCWSTR lpszProgressTitle;
 };
 
+}  // namespace winport
+
+#endif  // _WIN32
+
+namespace winport {
+
 // Runs the operation; 0 on success, otherwise a Win32 or shell error code (ERROR_NOT_ENOUGH_MEMORY
 // when memory runs out, before anything is removed). Does not set the last error.
 WINPORT_API int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 
 }  // namespace winport
-
-#endif  // _WIN32
 #endif  // WINPORT_SHELLAPI_H

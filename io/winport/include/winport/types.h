@@ -17,6 +17,7 @@ using ::BYTE;
 using ::DWORD;
 using ::FILETIME;
 using ::GET_FILEEX_INFO_LEVELS;
+using ::GetFileExInfoStandard;
 using ::HANDLE;
 using ::HWND;
 using ::LARGE_INTEGER;
@@ -41,7 +42,6 @@ using ::ULONGLONG;
 using ::WCHAR;
 using ::WIN32_FILE_ATTRIBUTE_DATA;
 using ::WORD;
-constexpr GET_FILEEX_INFO_LEVELS GetFileExInfoStandard = ::GetFileExInfoStandard;
 }  // namespace winport
 
 #else  // !_WIN32

@@ -1,6 +1,6 @@
 // Every declaration of the platform seam: types, error codes, file calls, the shell's delete,
-// the COM stream interfaces and the C runtime's case mappings. <winport/drives.h> and
-// <winport/testing.h> stand apart.
+// the COM stream interfaces and the C runtime's case mappings. <winport/drives.h> (POSIX only)
+// stands apart, as does <winport/testing.h>, which only the test variant of winport offers.
 #ifndef WINPORT_WINPORT_H
 #define WINPORT_WINPORT_H
 

@@ -1,14 +1,11 @@
-// The test seam: scheduled failures, call counters and the removal hook.
-#include <winport/testing.h>
+// The test seam's state: scheduled failures, call counters and the open-handle count.
+#include "testing/faultSchedule.h"
 
 #include <array>
 #include <atomic>
 #include <mutex>
-#include <string>
 
-#include "handles.h"
-#include "posixCalls.h"
-#include "seam.h"
+#include "platform/platform.h"
 
 namespace winport {
 namespace {
@@ -30,9 +27,11 @@ struct SeamState {
   unsigned long stopAt = 0;  // the total count from which every call fails; 0 for none
   DWORD stopError = 0;
   std::atomic<bool> armed{false};
-  testing::RemovalHook hook = nullptr;
-  void* hookContext = nullptr;
+  std::atomic<std::size_t> openHandles{0};
 };
+
+// How deep the calling thread is in platform calls (a removal hook may call winport again).
+thread_local unsigned tPlatformDepth = 0;
 
 SeamState& state() {
   static SeamState s;
@@ -79,25 +78,13 @@ Entry enter(testing::Call call) {
   return entry;
 }
 
-namespace {
+void handleOpened() { state().openHandles.fetch_add(1, std::memory_order_relaxed); }
 
-std::string joined(const WalkPath& path) {
-  return path.parent == nullptr ? std::string(path.name) : joined(*path.parent) + "/" + path.name;
-}
+void handleClosed() { state().openHandles.fetch_sub(1, std::memory_order_relaxed); }
 
-}  // namespace
+InPlatform::InPlatform() { ++tPlatformDepth; }
 
-void beforeRemoval(const WalkPath& path) {
-  testing::RemovalHook hook;
-  void* context;
-  {
-    SeamState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    hook = s.hook;
-    context = s.hookContext;
-  }
-  if (hook != nullptr) hook(joined(path).c_str(), context);
-}
+InPlatform::~InPlatform() { --tPlatformDepth; }
 
 }  // namespace seam
 
@@ -130,7 +117,7 @@ void reset() {
     s.stopError = 0;
     rearm(s);
   }
-  sys::resetCount();
+  platform::resetCounters();
 }
 
 unsigned long callCount(Call call) {
@@ -140,16 +127,9 @@ unsigned long callCount(Call call) {
 
 unsigned long totalCallCount() { return total(state()); }
 
-unsigned long systemCallCount() { return sys::callCount(); }
+std::size_t openHandleCount() { return state().openHandles.load(std::memory_order_relaxed); }
 
-std::size_t openHandleCount() { return handles::openCount(); }
-
-void setRemovalHook(RemovalHook hook, void* context) {
-  SeamState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.hook = hook;
-  s.hookContext = hook != nullptr ? context : nullptr;
-}
+bool insidePlatformCall() { return tPlatformDepth != 0; }
 
 }  // namespace testing
 }  // namespace winport
