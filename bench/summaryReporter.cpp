@@ -179,6 +179,7 @@ bool SummaryReporter::printComparisons(std::ostream& out) const {
     any = true;
   }
   if (!any) return true;
+  out << "\nRatios are our median time over the peer's, measured side by side in this run.\n\n";
   table.print(out);
   out << "  spread: the middle half (quartiles) of the ratios of each repetition of ours to the\n"
          "  peer's in the same round; allocs: heap allocations per call, ours/peer (our goal)\n";
@@ -226,8 +227,9 @@ bool SummaryReporter::printGrowths(std::ostream& out) const {
   return allMet;
 }
 
-bool SummaryReporter::printSummary(std::ostream& out) const {
-  out << "\nRatios are our median time over the peer's, measured side by side in this run.\n\n";
+bool SummaryReporter::printSummary(std::ostream& out, const std::string& kind) const {
+  // Nothing ran: the filter selected none of this binary's benchmarks, or they were listed.
+  if (measured_.empty()) return true;
   const bool comparisonsMet = printComparisons(out);
   const bool growthsMet = printGrowths(out);
   bool notesMet = true;
@@ -237,7 +239,10 @@ bool SummaryReporter::printSummary(std::ostream& out) const {
     notesMet = note.print(out) && notesMet;
   }
   const bool allMet = comparisonsMet && growthsMet && notesMet;
-  out << '\n' << (allMet ? "Every measured goal is met." : "Some goals are MISSED.") << '\n';
+  out << '\n'
+      << (allMet ? "Every " + kind + " goal measured is met."
+                 : "Some " + kind + " goals are MISSED.")
+      << '\n';
   return allMet;
 }
 
