@@ -37,7 +37,7 @@ rlimit descriptorLimit() {
 TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
   constexpr int kParts = 10000;
   // Every part stays open until the commit, as the package keeps them. The test starts under
-  // a plain shell's soft limit (plainShellMain.cpp) and never raises it: winport does.
+  // a plain shell's soft limit (support/plainShellMain.cpp) and never raises it: winport does.
   const rlimit atStart = descriptorLimit();
   if (atStart.rlim_max < kParts + 100) GTEST_SKIP() << "the hard limit leaves too little room";
   drive_.write("docs/report.files/old.css", "old");

@@ -1,6 +1,7 @@
 // The room for open descriptors: winport takes all that the hard limit allows at its first
 // open, and an open that finds no descriptor free fails with ERROR_TOO_MANY_OPEN_FILES having
-// created nothing. These tests lower the soft limit themselves and put it back afterwards.
+// created nothing. The tests start under a plain shell's soft limit (support/plainShellMain.cpp);
+// the second lowers it further itself and puts it back afterwards.
 #include <winport/fileapi.h>
 
 #include <fcntl.h>

@@ -120,6 +120,84 @@ TEST_F(SeamTest, FromTheNthCallOnEverythingFailsButClosesStillClose) {
   EXPECT_FALSE(drive_.exists("g.txt"));
 }
 
+// The seam counts the handles that pass through it: each open it saw succeed, less each close it
+// saw succeed, whatever else happens on the way.
+TEST_F(SeamTest, TheOpenHandleCountFollowsWhatPassedThrough) {
+  drive_.write("f.txt", "x");
+  const auto name = path("f.txt");
+  Handle kept = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
+  ASSERT_TRUE(kept.valid());
+  const HANDLE closedBefore = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING).get();
+  HANDLE extra = INVALID_HANDLE_VALUE;
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    std::size_t open;  // the count after the step
+  } steps[] = {
+      {"an open",
+       [&] {
+         extra = winport::CreateFileW(name.c_str(), GENERIC_READ, kShareRW, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+         EXPECT_NE(extra, INVALID_HANDLE_VALUE);
+       },
+       2},
+      {"an open of a missing file",
+       [&] { EXPECT_FALSE(open("missing.txt", GENERIC_READ, 0, OPEN_EXISTING).valid()); }, 2},
+      {"an open failed by the seam",
+       [&] {
+         winport::testing::failNthCall(Call::CreateFileW, 1, ERROR_TOO_MANY_OPEN_FILES);
+         EXPECT_FALSE(open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
+       },
+       2},
+      {"a close failed by the seam",
+       [&] {
+         winport::testing::failNthCall(Call::CloseHandle, 1, ERROR_IO_DEVICE);
+         EXPECT_FALSE(winport::CloseHandle(kept.get()));
+       },
+       2},
+      {"a close of a handle closed before",
+       [&] { EXPECT_FALSE(winport::CloseHandle(closedBefore)); }, 2},
+      {"a close of the process pseudo-handle",
+       [&] { EXPECT_TRUE(winport::CloseHandle(INVALID_HANDLE_VALUE)); }, 2},
+      {"a reset", [&] { winport::testing::reset(); }, 2},
+      {"a close", [&] { kept.close(); }, 1},
+      {"a close once the process counts as stopped",
+       [&] {
+         winport::testing::failAllCallsFrom(1, ERROR_IO_DEVICE);
+         EXPECT_FALSE(winport::CloseHandle(extra));
+         winport::testing::reset();
+       },
+       0},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    EXPECT_EQ(winport::testing::openHandleCount(), s.open) << s.name;
+  }
+}
+
+// The thread is inside the platform only while a call that the seam passed on runs there: in
+// the shell's tree removal, its hook is.
+TEST_F(SeamTest, InsideAPlatformCallOnlyWhileOneRuns) {
+  drive_.mkdir("dir");
+  drive_.write("dir\\a.txt", "x");
+  bool insideHook = false;
+  winport::testing::setRemovalHook(
+      [](const char*, void* seen) {
+        *static_cast<bool*>(seen) = winport::testing::insidePlatformCall();
+      },
+      &insideHook);
+  EXPECT_FALSE(winport::testing::insidePlatformCall());
+  const vcore::vx_wstring list = path("dir") + vcore::vx_wstring(2, 0);
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = list.c_str();
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+  EXPECT_EQ(winport::SHFileOperationW(&op), 0);
+  EXPECT_TRUE(insideHook);
+  EXPECT_FALSE(winport::testing::insidePlatformCall());
+  EXPECT_FALSE(drive_.exists("dir"));
+}
+
 TEST_F(SeamTest, CountersAndReset) {
   drive_.write("f.txt", "x");
   winport::GetFileAttributesW(path("f.txt").c_str());

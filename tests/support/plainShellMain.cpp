@@ -1,6 +1,6 @@
-// The load tests start as a host started from a plain shell would: with the soft limit on open
-// descriptors at Linux's usual 1,024, below the hard limit, so that what lets ten thousand
-// parts stay open is winport raising it, not the test.
+// A main for tests that start as a host started from a plain shell would: with the soft limit
+// on open descriptors at Linux's usual 1,024, below the hard limit, so that what lets many files
+// stay open is winport raising it, not the test.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
