@@ -126,8 +126,8 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     return false;
   }
   char line[160];
-  std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
-                "close", "remove", "move");
+  (void)std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N",
+                      "write", "close", "remove", "move");
   out << line
       << "  (write, close and remove per part; move for the whole call; winport counts each\n"
       << "  readdir of a listing as a call, where the system reads it in a few getdents64 calls)\n";
@@ -140,8 +140,9 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     const double n = static_cast<double>(kPartCounts[i]);
     for (const auto& [who, calls] :
          {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", counts.peer[i]}}) {
-      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who, kPartCounts[i],
-                    calls.writing / n, calls.closing / n, calls.removing / n, calls.moving);
+      (void)std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who,
+                          kPartCounts[i], calls.writing / n, calls.closing / n, calls.removing / n,
+                          calls.moving);
       out << line;
     }
   }
@@ -151,7 +152,7 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
   const bool met =
       added <= kFloorPerPart + 2 &&
       std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end();
-  std::snprintf(line, sizeof line, "%.2f", added);
+  (void)std::snprintf(line, sizeof line, "%.2f", added);
   out << "  each part added costs ours " << line << " calls to write and close\n"
       << "  goal: within 2 of the floor of 3 (open, write, close), and the move the same count\n"
          "  at every N: "

@@ -97,6 +97,7 @@ TEST_F(ConcurrencyTest, ReadsOfAHandleClosedMeanwhileKeepTheirFileOrFail) {
     std::atomic<bool> closed{false};
     std::atomic<int> reads{0};
     std::vector<std::thread> readers;
+    readers.reserve(kReaders);
     for (int r = 0; r < kReaders; ++r) {
       readers.emplace_back([&] {
         std::string buffer(kSize, 0);
@@ -119,6 +120,7 @@ TEST_F(ConcurrencyTest, ReadsOfAHandleClosedMeanwhileKeepTheirFileOrFail) {
     closed.store(true, std::memory_order_release);
     // Opens that would take the closed descriptor's number if it were free.
     std::vector<Handle> others;
+    others.reserve(4);
     for (int i = 0; i < 4; ++i) {
       others.push_back(open("second.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
     }
