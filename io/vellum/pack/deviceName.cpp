@@ -46,11 +46,11 @@ bool isDeviceName(vcore::vx_wstring_view name) {
 }
 
 bool hasDeviceComponent(const FilePath& path) {
-  bool found = false;
-  path_internal::WalkComponents(path.value(), [&](vcore::vx_wstring_view component) {
-    found = found || isDeviceName(component);
-  });
-  return found;
+  path_internal::ComponentWalk walk(path.value());
+  for (vcore::vx_wstring_view component; walk.next(&component);) {
+    if (isDeviceName(component)) return true;
+  }
+  return false;
 }
 
 }  // namespace vellum
