@@ -97,7 +97,7 @@ class VELLUM_API HtmlPack {
   // components, doubled separators, letter case, a short name), or cannot tell from it; then
   // nothing is deleted, moved or closed, for either ending. A commit sets an old folder under
   // the final name aside, in the same parent folder, under the first free name of report.~1,
-  // report.~2, ... up to report.~9999 (for report.files: never longer than the final name,
+  // report.~2, ... up to report.~999 (for report.files: never longer than the final name,
   // passing over names that are taken, also by entries the existence tests cannot see), and
   // removes it only once the written folder stands in its place: when the old folder cannot be
   // set aside, nothing is closed or moved; when the written folder cannot be moved, or memory
