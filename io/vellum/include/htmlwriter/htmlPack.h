@@ -60,8 +60,9 @@ class VELLUM_API HtmlPack {
   // existing one, and enters its part under rel.value(), replacing a part of that key in the
   // map. Null, with nothing created, when the package has no folder recorded, `rel` is absolute
   // or climbs out, a component of `rel` is a Windows device name (CON, PRN, AUX, NUL, COM1 to
-  // COM9, LPT1 to LPT9, in any case, also with an extension or trailing dots or spaces; on every
-  // platform), or the file cannot be opened. Makes no folders.
+  // COM9, LPT1 to LPT9, the digit also as a superscript 1 to 3, in any case, also with an
+  // extension or trailing dots or spaces; on every platform), or the file cannot be opened.
+  // Makes no folders.
   HtmlPart* createPart(const FilePath& rel);
   // The part whose key equals rel.value() exactly, or null.
   HtmlPart* findPart(const FilePath& rel);
