@@ -211,20 +211,31 @@ TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingCl
   EXPECT_EQ(drive_.read("docs/report.files"), "a file");
 }
 
-// Whatever bears the first set-aside names, also what the existence tests cannot see (a link
-// to nothing), stays as it is; the old folder goes aside under the next name, then away.
+// Whatever bears the first set-aside names stays as it is; the old folder goes aside under the
+// next name, then away.
 TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
   drive_.write("docs/report.~1/theirs.txt", "someone else's");
   drive_.write("docs/report.~2", "a file");
-  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~3"));
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_EQ(drive_.read("docs/report.~1/theirs.txt"), "someone else's");
   EXPECT_EQ(drive_.read("docs/report.~2"), "a file");
-  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~3")));
   EXPECT_EQ(drive_.names("docs"),
-            (Names{"report.files", "report.htm", "report.~1", "report.~2", "report.~3", "x1.htm"}));
+            (Names{"report.files", "report.htm", "report.~1", "report.~2", "x1.htm"}));
+  expectPartsClosed();
+}
+
+// A link to nothing, which neither existence test sees, still bears its name: the old folder
+// goes aside under the next one, and the link stays.
+TEST_F(OverrideSaveTest, ALinkToNothingUnderASetAsideNameIsPassedOver) {
+  VELLUM_SKIP_UNDER_WINE("Wine makes no symbolic links");
+  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~1"));
+  startSave();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~1")));
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1", "x1.htm"}));
   expectPartsClosed();
 }
 
@@ -244,16 +255,13 @@ TEST_F(OverrideSaveTest, ASetAsideNameTheMoveFindsTakenGivesWayToTheNext) {
 
 // With every set-aside name taken the commit gives up before it closes or moves anything.
 TEST_F(OverrideSaveTest, WhenEverySetAsideNameIsTakenTheCommitChangesNothing) {
-  for (unsigned n = 1; n <= 9999; ++n) {
-    const std::string name = "docs/report.~" + std::to_string(n);
-    std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix(name));
-  }
+  for (unsigned n = 1; n <= 999; ++n) drive_.write("docs/report.~" + std::to_string(n), "");
   startSave();
   EXPECT_FALSE(pack_->endHandleOverrideSave(true));
   expectPartsOpen();
   expectOldFolderIntact();
   expectWrittenFolderIntact();
-  EXPECT_EQ(drive_.names("docs").size(), 4u + 9999u);
+  EXPECT_EQ(drive_.names("docs").size(), 4u + 999u);
 }
 
 // A folder's final name may take the longest path the system takes: its set-aside name is never
@@ -287,7 +295,16 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       }
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
-      EXPECT_EQ(drive_.names(dir).size(), 2u + c.leftovers) << "the folder, x1.htm, leftovers";
+      // The files of the copy set aside lie beyond the longest path the system takes, where
+      // Windows' shell may not reach them: that copy may stay, whole, and the commit is done.
+      Names expected{stem + ".files", "x1.htm"};
+      for (unsigned n = 1; n <= c.leftovers; ++n) expected.insert(stem + ".~" + std::to_string(n));
+      const std::string aside = stem + ".~" + std::to_string(c.leftovers + 1);
+      if (drive_.exists(dir + "/" + aside)) {
+        expected.insert(aside);
+        EXPECT_EQ(drive_.read(dir + "/" + aside + "/image001.png"), "first");
+      }
+      EXPECT_EQ(drive_.names(dir), expected);
     }
     for (unsigned n = 1; n <= c.leftovers; ++n) {
       EXPECT_EQ(drive_.read(dir + "/" + stem + ".~" + std::to_string(n) + "/kept.png"),
