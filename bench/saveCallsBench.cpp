@@ -166,12 +166,12 @@ void registerSaveCallBenchmarks() {
   const auto drive = std::make_shared<BenchDrive>();
   // Counted once; a failed count shows in the note.
   const auto counts = std::make_shared<SaveCallCounts>();
-  benchmark::RegisterBenchmark("pack/systemCalls",
-                               [drive, counts](benchmark::State& state) {
-                                 for (auto _ : state) countSaveCalls(drive, counts.get());
-                               })
-      ->Iterations(1)
-      ->Repetitions(1);
+  // The loop over the state counts the iterations, so the state cannot be const.
+  // cppcheck-suppress constParameter
+  const auto count = [drive, counts](benchmark::State& state) {
+    for ([[maybe_unused]] auto _ : state) countSaveCalls(drive, counts.get());
+  };
+  benchmark::RegisterBenchmark("pack/systemCalls", count)->Iterations(1)->Repetitions(1);
   addNote({"System calls of a save over an existing folder", "pack/systemCalls",
            [counts](std::ostream& out) { return printSaveCalls(out, *counts); }});
 }
