@@ -1,5 +1,7 @@
 // The package save over an existing folder and its abandonment, beside a plain POSIX program
-// doing the same file work in the same run, and the system calls each makes per part.
+// doing the same file work in the same run, and the system calls each makes per part. Our save
+// is durable: it stands beside the same work done durably by hand, and beside the plain work
+// without a flush for reference.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -27,6 +29,7 @@ namespace vellum_bench {
 namespace {
 
 using vellum::FilePath;
+using winport::testing::Call;
 
 constexpr unsigned long kPartBytes = 4096;
 // Opening, writing and closing a part cannot take fewer system calls.
@@ -110,6 +113,22 @@ class PackageSite {
 
   bool savePosix(std::vector<int>* open) const { return writePosix(open) && replacePosix(*open); }
 
+  // The floor of a durable save by hand: each file written and flushed, the written folder
+  // flushed, the old folder set aside, the written one moved into its place, the folder holding
+  // both flushed, and only then the old folder removed.
+  bool savePosixDurably(std::vector<int>* open) const {
+    if (!writePosix(open)) return false;
+    for (int fd : *open) {
+      if (posix::fsync(fd) != 0) return false;
+    }
+    const std::string target = posixDir_ + "/report.files";
+    const std::string aside = target + "~1";
+    return posix::fsyncDirectory(posixDir_ + "/x1.files") &&
+           posix::rename(target.c_str(), aside.c_str()) == 0 && closeAll(*open) &&
+           posix::rename((posixDir_ + "/x1.files").c_str(), target.c_str()) == 0 &&
+           posix::fsyncDirectory(posixDir_) && posix::removeFlatTree(aside);
+  }
+
   std::string posixFolder(const std::string& name) const { return posixDir_ + "/" + name; }
   // A folder beside our package, by its Windows and its POSIX name.
   FilePath oursFolder(const std::string& name) const {
@@ -144,15 +163,18 @@ void benchmarkSaveOurs(benchmark::State& state, const PackageSite& site) {
   reportAllocations(state, allocationCount() - before);
 }
 
-void benchmarkSavePosix(benchmark::State& state, const PackageSite& site) {
+using PosixSave = bool (PackageSite::*)(std::vector<int>*) const;
+
+// The POSIX program's save, plain or durable.
+void benchmarkSavePosix(benchmark::State& state, const PackageSite& site, PosixSave save) {
   std::vector<int> open;
   open.reserve(site.parts() + 1);
   std::error_code ignored;
   std::filesystem::create_directory(site.posixFolder("report.files"), ignored);
-  if (!site.savePosix(&open)) return state.SkipWithError("the first save failed");
+  if (!(site.*save)(&open)) return state.SkipWithError("the first save failed");
   const unsigned long before = allocationCount();
   for (auto _ : state) {
-    if (!site.savePosix(&open)) return state.SkipWithError("a save failed");
+    if (!(site.*save)(&open)) return state.SkipWithError("a save failed");
   }
   reportAllocations(state, allocationCount() - before);
 }
@@ -199,6 +221,7 @@ struct SaveCalls {
   unsigned long writing = 0;  // createPack, the parts and their writes
   unsigned long closing = 0;
   unsigned long removing = 0;  // the set-aside old folder
+  unsigned long flushes = 0;   // flushes of files and folders, one system call each
   unsigned long moving = 0;    // the rest of putting the written folder in place
 };
 
@@ -221,8 +244,10 @@ bool countOurSave(const PackageSite& site, SaveCalls* calls) {
     vellum::HtmlPack pack;
     if (!site.writeOurs(pack)) return false;
     start = ourCalls();
+    const unsigned long flushesBefore = winport::testing::callCount(Call::FlushFileBuffers);
     if (!pack.endHandleOverrideSave(true)) return false;
     const unsigned long whole = ourCalls() - start;
+    calls->flushes = winport::testing::callCount(Call::FlushFileBuffers) - flushesBefore;
     // A copy of the folder just put in place stands for the old one.
     std::error_code error;
     std::filesystem::copy(site.oursPosixFolder("report.files"), site.oursPosixFolder("copy.files"),
@@ -232,7 +257,7 @@ bool countOurSave(const PackageSite& site, SaveCalls* calls) {
     start = ourCalls();
     if (!folder.deleteDir(true)) return false;
     calls->removing = ourCalls() - start;
-    calls->moving = whole - calls->closing - calls->removing;
+    calls->moving = whole - calls->closing - calls->removing - calls->flushes;
   }
   return true;
 }
@@ -264,14 +289,16 @@ bool countPosixSave(const PackageSite& site, SaveCalls* calls) {
 
 bool printSaveCalls(std::ostream& out, std::shared_ptr<BenchDrive> drive) {
   char line[160];
-  std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
-                "close", "remove", "move");
+  std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
+                "close", "remove", "flush", "move");
   out << line
-      << "  (write, close and remove per part; move for the whole call; winport counts each\n"
-      << "  readdir of a listing as a call, where the system reads it in a few getdents64 calls)\n";
+      << "  (write, close and remove per part; flush and move for the whole call; winport counts\n"
+      << "  each readdir of a listing as a call, where the system reads it in a few getdents64\n"
+      << "  calls)\n";
   bool met = true;
   std::vector<unsigned long> moves;
   std::vector<double> partCalls;  // writing and closing, at each N
+  bool flushesAsDesigned = true;
   for (long parts : kPartCounts) {
     const PackageSite site(drive, "save-calls", parts);
     SaveCalls ours;
@@ -287,21 +314,26 @@ bool printSaveCalls(std::ostream& out, std::shared_ptr<BenchDrive> drive) {
     const double n = static_cast<double>(parts);
     for (const auto& [who, calls] :
          {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", peer}}) {
-      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who, parts,
-                    calls.writing / n, calls.closing / n, calls.removing / n, calls.moving);
+      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu%8lu\n", who, parts,
+                    calls.writing / n, calls.closing / n, calls.removing / n, calls.flushes,
+                    calls.moving);
       out << line;
     }
+    // Each part and the main file, the written folder, and the folder the moves changed.
+    flushesAsDesigned = flushesAsDesigned && ours.flushes == static_cast<unsigned long>(parts) + 3;
   }
   if (!met) return false;
   // What one more part costs, apart from the package's own main file and folder.
   const double added = (partCalls.back() - partCalls.front()) /
                        static_cast<double>(kPartCounts.back() - kPartCounts.front());
   met = added <= kFloorPerPart + 2 &&
-        std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end();
+        std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end() &&
+        flushesAsDesigned;
   std::snprintf(line, sizeof line, "%.2f", added);
   out << "  each part added costs ours " << line << " calls to write and close\n"
-      << "  goal: within 2 of the floor of 3 (open, write, close), and the move the same count\n"
-         "  at every N: "
+      << "  goal: within 2 of the floor of 3 (open, write, close), the move the same count at\n"
+         "  every N, and N + 3 flushes (each part, the main file, the written folder, the folder\n"
+         "  of the moves): "
       << (met ? "met" : "MISSED") << '\n';
   return met;
 }
@@ -318,8 +350,13 @@ void registerPackBenchmarks() {
       benchmarkSaveOurs(s, *saves);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("pack/save/posix/" + n).c_str(), [saves](benchmark::State& s) {
-      benchmarkSavePosix(s, *saves);
+      benchmarkSavePosix(s, *saves, &PackageSite::savePosix);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("pack/save/posix_durable/" + n).c_str(),
+                                 [saves](benchmark::State& s) {
+                                   benchmarkSavePosix(s, *saves, &PackageSite::savePosixDurably);
+                                 })
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("pack/abandon/ours/" + n).c_str(), [abandons](
                                                                          benchmark::State& s) {
       benchmarkAbandonOurs(s, *abandons);
@@ -329,8 +366,10 @@ void registerPackBenchmarks() {
         [abandons](benchmark::State& s) { benchmarkAbandonPosix(s, *abandons); })
         ->Unit(benchmark::kMillisecond);
 
-    addComparison({"save of " + n + " parts vs plain POSIX", "pack/save/ours/" + n,
-                   "pack/save/posix/" + n, Goal{1.15, 0, -1}});
+    addComparison({"durable save of " + n + " parts vs durable POSIX", "pack/save/ours/" + n,
+                   "pack/save/posix_durable/" + n, Goal{1.0, 0, -1}});
+    addComparison({"durable save of " + n + " parts vs POSIX without flushes",
+                   "pack/save/ours/" + n, "pack/save/posix/" + n, Goal{0, 0, -1}});
     addComparison({"abandon of " + n + " parts vs remove_all", "pack/abandon/ours/" + n,
                    "pack/abandon/remove_all/" + n, Goal{1.15, 0, -1}});
   }

@@ -213,16 +213,19 @@ TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingCl
 
 // Whatever bears the first set-aside names, also what the existence tests cannot see (a link
 // to nothing), stays as it is; the old folder goes aside under the next name, then away.
+// A file, a link to nothing and a folder beyond them under the first set-aside names; the
+// folder lies past the first name that the existence tests see free, where the tidying of
+// earlier commits' folders stops.
 TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
-  drive_.write("docs/report.~1/theirs.txt", "someone else's");
-  drive_.write("docs/report.~2", "a file");
-  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~3"));
+  drive_.write("docs/report.~1", "a file");
+  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~2"));
+  drive_.write("docs/report.~3/theirs.txt", "someone else's");
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
-  EXPECT_EQ(drive_.read("docs/report.~1/theirs.txt"), "someone else's");
-  EXPECT_EQ(drive_.read("docs/report.~2"), "a file");
-  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~3")));
+  EXPECT_EQ(drive_.read("docs/report.~1"), "a file");
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~2")));
+  EXPECT_EQ(drive_.read("docs/report.~3/theirs.txt"), "someone else's");
   EXPECT_EQ(drive_.names("docs"),
             (Names{"report.files", "report.htm", "report.~1", "report.~2", "report.~3", "x1.htm"}));
   expectPartsClosed();
@@ -257,8 +260,8 @@ TEST_F(OverrideSaveTest, WhenEverySetAsideNameIsTakenTheCommitChangesNothing) {
 }
 
 // A folder's final name may take the longest path the system takes: its set-aside name is never
-// longer, so each later save over the document commits as the first did, also with the names of
-// earlier interrupted commits left beside it.
+// longer, so each later save over the document commits as the first did, also with the folders
+// of earlier interrupted commits left beside it, which the first commit tidies away.
 TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAgain) {
   const std::string dir = "long";  // T:\long\ is 8 units
   const std::string stem(259 - 8 - std::string(".files").size(), 's');
@@ -287,12 +290,50 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       }
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
-      EXPECT_EQ(drive_.names(dir).size(), 2u + c.leftovers) << "the folder, x1.htm, leftovers";
+      EXPECT_EQ(drive_.names(dir).size(), 2u) << "the folder and x1.htm";
     }
-    for (unsigned n = 1; n <= c.leftovers; ++n) {
-      EXPECT_EQ(drive_.read(dir + "/" + stem + ".~" + std::to_string(n) + "/kept.png"),
-                "left behind");
+  }
+}
+
+// A commit cut short by a crash leaves the old folder under a set-aside name: the next commit
+// over the document puts it back when the final name holds nothing, and removes it when the
+// final name holds a page. Put back, it is the old folder again should this commit fail.
+TEST_F(OverrideSaveTest, AFolderThatACutShortCommitSetAsideIsPutBackOrRemoved) {
+  using namespace winport;
+  const struct {
+    const char* name;
+    bool finalFolder;        // report.files stands beside the set-aside folders
+    unsigned leftovers;      // folders under report.~1, report.~2, ...
+    unsigned long failMove;  // the move that fails (0: none)
+  } cases[] = {
+      {"cut short between the moves", false, 1, 0},
+      {"cut short before the removal", true, 1, 0},
+      {"two cut short", true, 2, 0},
+      {"put back, then the written folder's move fails", false, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(drive_.posix("docs"));
+    writeOldDocument();
+    if (!c.finalFolder) {
+      std::filesystem::rename(drive_.posix("docs/report.files"), drive_.posix("docs/report.~1"));
     }
+    for (unsigned n = c.finalFolder ? 1 : 2; n <= c.leftovers; ++n) {
+      drive_.write("docs/report.~" + std::to_string(n) + "/image001.png", "older png");
+    }
+    startSave();
+    if (c.failMove != 0)
+      winport::testing::failNthCall(Call::MoveFileExW, c.failMove, ERROR_IO_DEVICE);
+    EXPECT_EQ(pack_->endHandleOverrideSave(true), c.failMove == 0);
+    if (c.failMove == 0) {
+      EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.htm"}));
+    } else {
+      expectOldFolderIntact();
+      expectWrittenFolderIntact();
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+    }
+    pack_.reset();
   }
 }
 
