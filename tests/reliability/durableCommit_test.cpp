@@ -16,6 +16,7 @@
 namespace vellum_test {
 namespace {
 
+using namespace winport;  // the SDK's error codes are macros on Windows
 using winport::testing::Call;
 using Outcome = OverrideSaveScene::Outcome;
 
@@ -49,7 +50,7 @@ TEST_F(DurableCommitTest, AFailedFlushLeavesTheOldPageOrTheNewOneWithTheOldAside
                               ", flush " + std::to_string(nth) + " failing";
       OverrideSaveScene scene(drive_, nextFolder(), oldFolder);
       winport::testing::reset();
-      winport::testing::failNthCall(Call::FlushFileBuffers, nth, winport::ERROR_IO_DEVICE);
+      winport::testing::failNthCall(Call::FlushFileBuffers, nth, ERROR_IO_DEVICE);
       EXPECT_FALSE(scene.pack().endHandleOverrideSave(true)) << row;
       const bool afterTheMoves = nth == kFlushes;
       EXPECT_EQ(scene.pack().size(), afterTheMoves ? 0u : 3u) << row;
