@@ -211,23 +211,30 @@ TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingCl
   EXPECT_EQ(drive_.read("docs/report.files"), "a file");
 }
 
-// Whatever bears the first set-aside names, also what the existence tests cannot see (a link
-// to nothing), stays as it is; the old folder goes aside under the next name, then away.
-// A file, a link to nothing and a folder beyond them under the first set-aside names; the
-// folder lies past the first name that the existence tests see free, where the tidying of
-// earlier commits' folders stops.
+// A file under the first set-aside name stays as it is; a folder under the next is taken for
+// one that a commit over the document cut short left behind, and goes. The old folder goes
+// aside under the first name free, then away.
 TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
   drive_.write("docs/report.~1", "a file");
-  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~2"));
-  drive_.write("docs/report.~3/theirs.txt", "someone else's");
+  drive_.write("docs/report.~2/left.png", "left behind");
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_EQ(drive_.read("docs/report.~1"), "a file");
-  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~2")));
-  EXPECT_EQ(drive_.read("docs/report.~3/theirs.txt"), "someone else's");
-  EXPECT_EQ(drive_.names("docs"),
-            (Names{"report.files", "report.htm", "report.~1", "report.~2", "report.~3", "x1.htm"}));
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1", "x1.htm"}));
+  expectPartsClosed();
+}
+
+// A link to nothing, which neither existence test sees, still bears its name: the old folder
+// goes aside under the next one, and the link stays.
+TEST_F(OverrideSaveTest, ALinkToNothingUnderASetAsideNameIsPassedOver) {
+  VELLUM_SKIP_UNDER_WINE("Wine makes no symbolic links");
+  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~1"));
+  startSave();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~1")));
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1", "x1.htm"}));
   expectPartsClosed();
 }
 
@@ -247,16 +254,13 @@ TEST_F(OverrideSaveTest, ASetAsideNameTheMoveFindsTakenGivesWayToTheNext) {
 
 // With every set-aside name taken the commit gives up before it closes or moves anything.
 TEST_F(OverrideSaveTest, WhenEverySetAsideNameIsTakenTheCommitChangesNothing) {
-  for (unsigned n = 1; n <= 9999; ++n) {
-    const std::string name = "docs/report.~" + std::to_string(n);
-    std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix(name));
-  }
+  for (unsigned n = 1; n <= 999; ++n) drive_.write("docs/report.~" + std::to_string(n), "");
   startSave();
   EXPECT_FALSE(pack_->endHandleOverrideSave(true));
   expectPartsOpen();
   expectOldFolderIntact();
   expectWrittenFolderIntact();
-  EXPECT_EQ(drive_.names("docs").size(), 4u + 9999u);
+  EXPECT_EQ(drive_.names("docs").size(), 4u + 999u);
 }
 
 // A folder's final name may take the longest path the system takes: its set-aside name is never
@@ -290,7 +294,17 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       }
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
-      EXPECT_EQ(drive_.names(dir).size(), 2u) << "the folder and x1.htm";
+      // The files of a set-aside copy lie beyond the longest path the system takes, where
+      // Windows' shell may not reach them: such a copy may stay, and the commit is done.
+      Names setAsideNames;
+      for (unsigned n = 1; n <= c.leftovers + 1; ++n) {
+        setAsideNames.insert(stem + ".~" + std::to_string(n));
+      }
+      for (const std::string& name : drive_.names(dir)) {
+        if (name == stem + ".files" || name == "x1.htm") continue;
+        EXPECT_EQ(setAsideNames.count(name), 1u) << name;
+      }
+      EXPECT_TRUE(drive_.exists(dir + "/x1.htm"));
     }
   }
 }

@@ -60,8 +60,9 @@ class VELLUM_API HtmlPack {
   // existing one, and enters its part under rel.value(), replacing a part of that key in the
   // map. Null, with nothing created, when the package has no folder recorded, `rel` is absolute
   // or climbs out, a component of `rel` is a Windows device name (CON, PRN, AUX, NUL, COM1 to
-  // COM9, LPT1 to LPT9, in any case, also with an extension or trailing dots or spaces; on every
-  // platform), or the file cannot be opened. Makes no folders.
+  // COM9, LPT1 to LPT9, the digit also as a superscript 1 to 3, in any case, also with an
+  // extension or trailing dots or spaces; on every platform), or the file cannot be opened.
+  // Makes no folders.
   HtmlPart* createPart(const FilePath& rel);
   // The part whose key equals rel.value() exactly, or null.
   HtmlPart* findPart(const FilePath& rel);
@@ -97,7 +98,7 @@ class VELLUM_API HtmlPack {
   // components, doubled separators, letter case, a short name), or cannot tell from it; then
   // nothing is deleted, moved or closed, for either ending. A commit sets an old folder under
   // the final name aside, in the same parent folder, under the first free name of report.~1,
-  // report.~2, ... up to report.~9999 (for report.files: never longer than the final name,
+  // report.~2, ... up to report.~999 (for report.files: never longer than the final name,
   // passing over names that are taken, also by entries the existence tests cannot see), and
   // removes it only once the written folder stands in its place: when the old folder cannot be
   // set aside, nothing is closed or moved; when the written folder cannot be moved, or memory
