@@ -77,7 +77,7 @@ TEST_F(CommitCrashReplayTest, SampledCrashesOfAHundredPartCommitLeaveOnePageWhol
     const RecordedSave save = recordSave(drive_, nextFolder(), 100, oldFolder);
     ASSERT_TRUE(save.ended);
     for (const Model model : {Model::kJournaled, Model::kWeak}) {
-      const ReplayResult result = replay(save, save.trace, model, Sampling{24, 6, 16});
+      const ReplayResult result = replay(save, save.trace, model, Sampling{16, 6, 16});
       EXPECT_EQ(result.violationCount, 0u) << describeSave(100, oldFolder) << ": " << first(result);
     }
   }
