@@ -211,18 +211,17 @@ TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingCl
   EXPECT_EQ(drive_.read("docs/report.files"), "a file");
 }
 
-// Whatever bears the first set-aside names stays as it is; the old folder goes aside under the
-// next name, then away.
+// A file under the first set-aside name stays as it is; a folder under the next is taken for
+// one that a commit over the document cut short left behind, and goes. The old folder goes
+// aside under the first name free, then away.
 TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
-  drive_.write("docs/report.~1/theirs.txt", "someone else's");
-  drive_.write("docs/report.~2", "a file");
+  drive_.write("docs/report.~1", "a file");
+  drive_.write("docs/report.~2/left.png", "left behind");
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
-  EXPECT_EQ(drive_.read("docs/report.~1/theirs.txt"), "someone else's");
-  EXPECT_EQ(drive_.read("docs/report.~2"), "a file");
-  EXPECT_EQ(drive_.names("docs"),
-            (Names{"report.files", "report.htm", "report.~1", "report.~2", "x1.htm"}));
+  EXPECT_EQ(drive_.read("docs/report.~1"), "a file");
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1", "x1.htm"}));
   expectPartsClosed();
 }
 
@@ -265,8 +264,8 @@ TEST_F(OverrideSaveTest, WhenEverySetAsideNameIsTakenTheCommitChangesNothing) {
 }
 
 // A folder's final name may take the longest path the system takes: its set-aside name is never
-// longer, so each later save over the document commits as the first did, also with the names of
-// earlier interrupted commits left beside it.
+// longer, so each later save over the document commits as the first did, also with the folders
+// of earlier interrupted commits left beside it, which the first commit tidies away.
 TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAgain) {
   const std::string dir = "long";  // T:\long\ is 8 units
   const std::string stem(259 - 8 - std::string(".files").size(), 's');
@@ -295,21 +294,60 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       }
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
-      // The files of the copy set aside lie beyond the longest path the system takes, where
-      // Windows' shell may not reach them: that copy may stay, whole, and the commit is done.
-      Names expected{stem + ".files", "x1.htm"};
-      for (unsigned n = 1; n <= c.leftovers; ++n) expected.insert(stem + ".~" + std::to_string(n));
-      const std::string aside = stem + ".~" + std::to_string(c.leftovers + 1);
-      if (drive_.exists(dir + "/" + aside)) {
-        expected.insert(aside);
-        EXPECT_EQ(drive_.read(dir + "/" + aside + "/image001.png"), "first");
+      // The files of a set-aside copy lie beyond the longest path the system takes, where
+      // Windows' shell may not reach them: such a copy may stay, and the commit is done.
+      Names setAsideNames;
+      for (unsigned n = 1; n <= c.leftovers + 1; ++n) {
+        setAsideNames.insert(stem + ".~" + std::to_string(n));
       }
-      EXPECT_EQ(drive_.names(dir), expected);
+      for (const std::string& name : drive_.names(dir)) {
+        if (name == stem + ".files" || name == "x1.htm") continue;
+        EXPECT_EQ(setAsideNames.count(name), 1u) << name;
+      }
+      EXPECT_TRUE(drive_.exists(dir + "/x1.htm"));
     }
-    for (unsigned n = 1; n <= c.leftovers; ++n) {
-      EXPECT_EQ(drive_.read(dir + "/" + stem + ".~" + std::to_string(n) + "/kept.png"),
-                "left behind");
+  }
+}
+
+// A commit cut short by a crash leaves the old folder under a set-aside name: the next commit
+// over the document puts it back when the final name holds nothing, and removes it when the
+// final name holds a page. Put back, it is the old folder again should this commit fail.
+TEST_F(OverrideSaveTest, AFolderThatACutShortCommitSetAsideIsPutBackOrRemoved) {
+  using namespace winport;
+  const struct {
+    const char* name;
+    bool finalFolder;        // report.files stands beside the set-aside folders
+    unsigned leftovers;      // folders under report.~1, report.~2, ...
+    unsigned long failMove;  // the move that fails (0: none)
+  } cases[] = {
+      {"cut short between the moves", false, 1, 0},
+      {"cut short before the removal", true, 1, 0},
+      {"two cut short", true, 2, 0},
+      {"put back, then the written folder's move fails", false, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(drive_.posix("docs"));
+    writeOldDocument();
+    if (!c.finalFolder) {
+      std::filesystem::rename(drive_.posix("docs/report.files"), drive_.posix("docs/report.~1"));
     }
+    for (unsigned n = c.finalFolder ? 1 : 2; n <= c.leftovers; ++n) {
+      drive_.write("docs/report.~" + std::to_string(n) + "/image001.png", "older png");
+    }
+    startSave();
+    if (c.failMove != 0)
+      winport::testing::failNthCall(Call::MoveFileExW, c.failMove, ERROR_IO_DEVICE);
+    EXPECT_EQ(pack_->endHandleOverrideSave(true), c.failMove == 0);
+    if (c.failMove == 0) {
+      EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.htm"}));
+    } else {
+      expectOldFolderIntact();
+      expectWrittenFolderIntact();
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+    }
+    pack_.reset();
   }
 }
 

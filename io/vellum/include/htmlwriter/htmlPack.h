@@ -106,6 +106,25 @@ class VELLUM_API HtmlPack {
   // be removed afterwards stays under its set-aside name, and the commit is still done. The
   // parts are destroyed (their files closed) just before the written folder is moved or
   // deleted; a call that stops earlier leaves them usable.
+  //
+  // A commit is durable: true means the new folder is on the disk under the final name and
+  // survives a crash or a power cut. Before anything moves, every part's data (the main part's
+  // included, when the package made the main file) and then the written folder's entries are
+  // flushed to the disk; a failed flush gives false with nothing moved, deleted or closed.
+  // After the moves the folders they changed are flushed before the old folder is removed; a
+  // failed flush there gives false with the written folder under the final name and the old
+  // one under its set-aside name. At every moment of a commit, cut short by a crash or not, the
+  // final name holds the whole old folder or the whole new one, or the old one stands whole
+  // under its set-aside name. A commit first sets right what a commit over the same document
+  // cut short by a crash left under the set-aside names: with no folder under the final name the
+  // first set-aside folder goes back there, and with one every set-aside folder is removed.
+  //
+  // What no commit can make atomic: the page is two names, the main file and this folder, and
+  // no call replaces two names at once. Between the commit and the host's move of the main file
+  // a crash leaves the old main file beside the new folder. The host puts the main file in place
+  // with one MoveFileExW(working, final, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+  // once this returns true; a main file written through the host's own stream is flushed by
+  // the host before that move.
   bool endHandleOverrideSave(bool commit);
 
  private:
@@ -121,6 +140,9 @@ class VELLUM_API HtmlPack {
   void retireStreamPart();
   // Moves the written folder over the existing folder `target`, which is set aside meanwhile.
   bool replaceFolder(const FilePath& target);
+  // Writes every part's data and the written folder's entries to the disk; false at the first
+  // failure, with every part still open.
+  bool flushWritten();
 
   HtmlPart* mainPart_;
   Dir packDir_;
