@@ -18,7 +18,6 @@
 namespace vellum_test {
 namespace {
 
-
 class CommitCrashReplayTest : public DriveTest {
  protected:
   void TearDown() override { winport::testing::reset(); }
