@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "winportTest.h"
 
@@ -358,6 +359,67 @@ TEST_F(FileIoTest, AFlushIsOneSyncOfTheDescriptor) {
     winport::testing::reset();
     EXPECT_TRUE(FlushFileBuffers(h));
     EXPECT_EQ(winport::testing::systemCallCount(), 1u);
+  }
+}
+
+// A flush first starts the write-back of what the other open handles wrote and have not had
+// started, one call each, so that their own flushes find it done; their data stays as written.
+TEST_F(FileIoTest, AFlushStartsTheWriteBackOfWhatOtherHandlesWrote) {
+  // What becomes of one other handle before the flush.
+  enum class Other { kWritten, kOnlyOpened, kWrittenAndFlushed, kWrittenAndClosed };
+  struct Case {
+    const char* name;
+    bool flushedWrote;
+    std::vector<Other> others;
+    unsigned long firstFlushCalls;  // the fsync and one start for each write-back
+  } cases[] = {
+      {"nothing written", false, {}, 1},
+      {"only the flushed handle wrote", true, {}, 1},
+      {"two others wrote", true, {Other::kWritten, Other::kWritten}, 3},
+      {"one wrote, one only opened", false, {Other::kWritten, Other::kOnlyOpened}, 2},
+      {"another wrote and flushed", false, {Other::kWrittenAndFlushed}, 1},
+      {"another wrote and closed", false, {Other::kWrittenAndClosed}, 1},
+      // More than one look at the handle table takes.
+      {"forty others wrote", false, std::vector<Other>(40, Other::kWritten), 41},
+  };
+  for (const Case& c : cases) {
+    Handle flushed = openRW("");
+    if (c.flushedWrote) {
+      ASSERT_TRUE(WriteFile(flushed.get(), "f", 1, nullptr, nullptr)) << c.name;
+    }
+    std::vector<Handle> others;
+    for (std::size_t i = 0; i < c.others.size(); ++i) {
+      const std::string name = "other" + std::to_string(i);
+      others.push_back(open(name, kRW, kShareRW, CREATE_ALWAYS));
+      ASSERT_TRUE(others.back().valid()) << c.name;
+      if (c.others[i] == Other::kOnlyOpened) continue;
+      ASSERT_TRUE(WriteFile(others.back().get(), name.data(), static_cast<DWORD>(name.size()),
+                            nullptr, nullptr))
+          << c.name;
+      if (c.others[i] == Other::kWrittenAndFlushed) {
+        ASSERT_TRUE(FlushFileBuffers(others.back().get())) << c.name;
+      }
+      if (c.others[i] == Other::kWrittenAndClosed) others.back().close();
+    }
+    winport::testing::reset();
+    EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
+    EXPECT_EQ(winport::testing::systemCallCount(), c.firstFlushCalls) << c.name;
+    // Each write-back is started once, until the handle writes again.
+    winport::testing::reset();
+    EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
+    EXPECT_EQ(winport::testing::systemCallCount(), 1u) << c.name;
+    if (!c.others.empty() && c.others[0] == Other::kWritten) {
+      OVERLAPPED again = at(0);  // the same bytes over the first ones
+      ASSERT_TRUE(WriteFile(others[0].get(), "other0", 6, nullptr, &again)) << c.name;
+      winport::testing::reset();
+      EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
+      EXPECT_EQ(winport::testing::systemCallCount(), 2u) << c.name;
+    }
+    others.clear();
+    for (std::size_t i = 0; i < c.others.size(); ++i) {
+      const std::string name = "other" + std::to_string(i);
+      EXPECT_EQ(drive_.read(name), c.others[i] == Other::kOnlyOpened ? "" : name) << c.name;
+    }
   }
 }
 

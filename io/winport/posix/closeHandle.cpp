@@ -10,6 +10,7 @@
 #include "posixCalls.h"
 #include "sharing.h"
 #include "win32Calls.h"
+#include "writeBack.h"
 
 namespace winport {
 namespace {
@@ -66,7 +67,16 @@ OpenFilePtr detachEntry(HANDLE handle) {
 // Closes the handle; false when the table does not know it. The descriptor is closed (when no
 // transfer still holds the entry) after the table's lock is let go, so that other threads' calls
 // do not wait for the system's close.
-bool closeEntry(HANDLE handle) { return detachEntry(handle) != nullptr; }
+bool closeEntry(HANDLE handle) {
+  const OpenFilePtr file = detachEntry(handle);
+  if (!file) return false;
+#if defined(WINPORT_WRITEBACK_ON_CLOSE)
+  if (takeWritten(*file)) sys::startWriteBack(file->fd.get());
+#else
+  takeWritten(*file);
+#endif
+  return true;
+}
 
 }  // namespace
 

@@ -113,6 +113,15 @@ int fsync(int fd) {
   return retryInterrupted([&] { return ::fsync(fd); });
 }
 
+int startWriteBack(int fd) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  return retryInterrupted([&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
+#else
+  (void)fd;
+  return 0;
+#endif
+}
+
 int fchmod(int fd, mode_t mode) {
   count();
   return ::fchmod(fd, mode);
