@@ -371,16 +371,16 @@ TEST_F(FileIoTest, AFlushStartsTheWriteBackOfWhatOtherHandlesWrote) {
     const char* name;
     bool flushedWrote;
     std::vector<Other> others;
-    unsigned long firstFlushCalls;  // the fsync and one start for each write-back
+    unsigned long started;  // write-backs the first flush starts, one system call each
   } cases[] = {
-      {"nothing written", false, {}, 1},
-      {"only the flushed handle wrote", true, {}, 1},
-      {"two others wrote", true, {Other::kWritten, Other::kWritten}, 3},
-      {"one wrote, one only opened", false, {Other::kWritten, Other::kOnlyOpened}, 2},
-      {"another wrote and flushed", false, {Other::kWrittenAndFlushed}, 1},
-      {"another wrote and closed", false, {Other::kWrittenAndClosed}, 1},
+      {"nothing written", false, {}, 0},
+      {"only the flushed handle wrote", true, {}, 0},
+      {"two others wrote", true, {Other::kWritten, Other::kWritten}, 2},
+      {"one wrote, one only opened", false, {Other::kWritten, Other::kOnlyOpened}, 1},
+      {"another wrote and flushed", false, {Other::kWrittenAndFlushed}, 0},
+      {"another wrote and closed", false, {Other::kWrittenAndClosed}, 0},
       // More than one look at the handle table takes.
-      {"forty others wrote", false, std::vector<Other>(40, Other::kWritten), 41},
+      {"forty others wrote", false, std::vector<Other>(40, Other::kWritten), 40},
   };
   for (const Case& c : cases) {
     Handle flushed = openRW("");
@@ -403,7 +403,8 @@ TEST_F(FileIoTest, AFlushStartsTheWriteBackOfWhatOtherHandlesWrote) {
     }
     winport::testing::reset();
     EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
-    EXPECT_EQ(winport::testing::systemCallCount(), c.firstFlushCalls) << c.name;
+    EXPECT_EQ(winport::testing::writeBackCount(), c.started) << c.name;
+    EXPECT_EQ(winport::testing::systemCallCount(), 1 + c.started) << c.name;  // and the fsync
     // Each write-back is started once, until the handle writes again.
     winport::testing::reset();
     EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
@@ -413,7 +414,7 @@ TEST_F(FileIoTest, AFlushStartsTheWriteBackOfWhatOtherHandlesWrote) {
       ASSERT_TRUE(WriteFile(others[0].get(), "other0", 6, nullptr, &again)) << c.name;
       winport::testing::reset();
       EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
-      EXPECT_EQ(winport::testing::systemCallCount(), 2u) << c.name;
+      EXPECT_EQ(winport::testing::writeBackCount(), 1u) << c.name;
     }
     others.clear();
     for (std::size_t i = 0; i < c.others.size(); ++i) {

@@ -19,10 +19,13 @@ namespace {
 
 #if defined(WINPORT_TESTING)
 std::atomic<unsigned long> gCalls{0};
+std::atomic<unsigned long> gWriteBacks{0};
 
 void count() { gCalls.fetch_add(1, std::memory_order_relaxed); }
+void countWriteBack() { gWriteBacks.fetch_add(1, std::memory_order_relaxed); }
 #else
 void count() {}
+void countWriteBack() {}
 #endif
 
 template <typename Call>
@@ -114,6 +117,7 @@ int fsync(int fd) {
 }
 
 int startWriteBack(int fd) {
+  countWriteBack();
 #if defined(SYNC_FILE_RANGE_WRITE)
   return retryInterrupted([&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
 #else
@@ -241,7 +245,12 @@ std::string realpath(const char* path) {
 #if defined(WINPORT_TESTING)
 unsigned long callCount() { return gCalls.load(std::memory_order_relaxed); }
 
-void resetCount() { gCalls.store(0, std::memory_order_relaxed); }
+unsigned long writeBackCount() { return gWriteBacks.load(std::memory_order_relaxed); }
+
+void resetCount() {
+  gCalls.store(0, std::memory_order_relaxed);
+  gWriteBacks.store(0, std::memory_order_relaxed);
+}
 #endif
 
 }  // namespace sys

@@ -75,6 +75,8 @@ std::string realpath(const char* path);
 #if defined(WINPORT_TESTING)
 // How many of the calls above were made since the last resetCount().
 unsigned long callCount();
+// How many of them were startWriteBack().
+unsigned long writeBackCount();
 void resetCount();
 #endif
 
