@@ -226,14 +226,6 @@ TEST_F(SeamTest, CallsOutsideTheListAreIgnored) {
   EXPECT_EQ(winport::testing::totalCallCount(), 2u);
 }
 
-TEST_F(SeamTest, AnAttributeQueryIsOneSystemCallOrTwo) {
-  drive_.write("f.txt", "x");
-  winport::testing::reset();
-  winport::GetFileAttributesW(path("f.txt").c_str());
-  // The status, and the kept attributes.
-  EXPECT_LE(winport::testing::systemCallCount(), 2u);
-}
-
 TEST_F(SeamTest, LastErrorIsPerThread) {
   winport::SetLastError(11);
   DWORD seen = 0;

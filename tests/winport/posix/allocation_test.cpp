@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "support/failingAllocator.h"
-#include "winportTest.h"
+#include "winport/posix/secondFileSystemDrive.h"
+#include "winport/winportTest.h"
 
 namespace winport_test {
 namespace {

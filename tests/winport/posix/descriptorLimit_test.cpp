@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "winportTest.h"
+#include "winport/winportTest.h"
 
 namespace winport_test {
 namespace {
