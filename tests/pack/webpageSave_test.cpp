@@ -1,7 +1,6 @@
 // The sample host run as a process: a new save, a save over it, an abandoned save, and the
 // failures it must report.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <zlib.h>
 
 #include "support/tempDrive.h"
+#include "support/testPlatform.h"
 
 namespace vellum_test {
 namespace {
@@ -27,6 +27,13 @@ struct Outcome {
   std::string out, err;
 };
 
+// The text with its line ends as "\n": a Windows console program ends its lines with "\r\n".
+std::string lineEndsOf(std::string text) {
+  std::string::size_type at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
 class WebpageSaveTest : public DriveTest {
  protected:
   Outcome run(const std::string& args) const {
@@ -34,8 +41,8 @@ class WebpageSaveTest : public DriveTest {
     const std::string command =
         std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
-    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, drive_.read(".stdout"),
-                   drive_.read(".stderr")};
+    Outcome result{exitCodeOf(status), lineEndsOf(drive_.read(".stdout")),
+                   lineEndsOf(drive_.read(".stderr"))};
     fs::remove(out);
     fs::remove(err);
     return result;

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <malloc.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -117,6 +120,16 @@ void makeSparse(void* handle) {
   DWORD returned = 0;
   DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
 }
+
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+  return _aligned_malloc(size, alignment);
+}
+
+void releaseAligned(void* p) { _aligned_free(p); }
+
+OpenFileLimit openFileLimit() { return {SIZE_MAX, SIZE_MAX}; }
+
+int exitCodeOf(int systemResult) { return systemResult; }
 
 bool runningUnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

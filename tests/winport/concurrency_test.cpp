@@ -45,7 +45,7 @@ TEST_F(ConcurrencyTest, ThreadsOpeningWritingAndRemovingKeepTheTablesConsistent)
       const vcore::vx_wstring list = dir + vcore::vx_wstring(2, 0);
       SHFILEOPSTRUCTW op{};
       op.wFunc = FO_DELETE;
-      op.pFrom = list.c_str();
+      op.pFrom = sdkString(list);
       if (winport::SHFileOperationW(&op) != 0) ++failures;
     });
   }

@@ -221,17 +221,22 @@ TEST_F(MoveFileTest, AWriteThroughMoveMovesAsWithoutAndThenWritesItsFoldersOut) 
     drive_.write("dir\\f.txt", "f");
     winport::testing::reset();
     const BOOL moved = move(c.from, c.to, c.flags | MOVEFILE_WRITE_THROUGH);
+#if !defined(_WIN32)
     const unsigned long systemCalls = winport::testing::systemCallCount();
+#endif
     EXPECT_EQ(moved != FALSE, c.error == 0) << row;
     if (c.error != 0) {
-      EXPECT_EQ(GetLastError(), c.error) << row;
+      EXPECT_EQ(winport::GetLastError(), c.error) << row;
     } else {
       EXPECT_FALSE(drive_.exists(c.from)) << row;
-      // The same move again without the flag, for the count of system calls it needs.
+#if !defined(_WIN32)
+      // The same move again without the flag, for the count of system calls it needs (POSIX
+      // counts them).
       ASSERT_TRUE(move(c.to, c.from, c.flags)) << row;
       winport::testing::reset();
       ASSERT_TRUE(move(c.from, c.to, c.flags)) << row;
       EXPECT_GT(systemCalls, winport::testing::systemCallCount()) << row;
+#endif
     }
     if (c.afterwards == "<dir>") {
       EXPECT_TRUE(drive_.isDir(c.to)) << row;

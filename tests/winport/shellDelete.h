@@ -12,6 +12,12 @@
 
 namespace winport_test {
 
+#if defined(_WIN32)
+// The shell's own result for a name whose parent folder does not exist, which the SDK does not
+// name.
+constexpr int DE_INVALIDFILES = 0x7C;
+#endif
+
 constexpr FILEOP_FLAGS kRecursive =
     FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NO_CONNECTED_ELEMENTS;
 constexpr FILEOP_FLAGS kFilesOnly = kRecursive | FOF_FILESONLY | FOF_NORECURSION;

@@ -61,7 +61,7 @@ TEST_F(ShellDeleteTest, PathsOutsideAnyDriveAndBadRequests) {
   SHFILEOPSTRUCTW copy{};
   copy.wFunc = FO_COPY;
   const vcore::vx_wstring from = path("x") + vcore::vx_wstring(2, 0);
-  copy.pFrom = from.c_str();
+  copy.pFrom = sdkString(from);
   drive_.write("x", "x");
   EXPECT_EQ(winport::SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
   EXPECT_TRUE(drive_.exists("x"));

@@ -12,6 +12,7 @@
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
+#include "support/sdkString.h"
 #include "support/tempDrive.h"
 
 namespace winport_test {

@@ -114,7 +114,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const auto shellDelete = [](const vcore::vx_wstring& list) {
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_DELETE;
-    op.pFrom = list.c_str();
+    op.pFrom = sdkString(list);
     return static_cast<DWORD>(winport::SHFileOperationW(&op));
   };
   const auto open = [&](const vcore::vx_wstring& name, DWORD disposition) {
@@ -161,7 +161,9 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
        },
        [&] { return reportOf(winport::MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
       {"MoveFileExW writing through", reset,
-       [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_WRITE_THROUGH)); },
+       [&] {
+         return reportOf(winport::MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_WRITE_THROUGH));
+       },
        asPrepared},
       {"MoveFileExW replacing a file", reset,
        [&] {
