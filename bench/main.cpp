@@ -1,5 +1,5 @@
-// The benchmark binary: runs every benchmark (or those the Google Benchmark flags select) and
-// prints the summary table of our code beside its peers.
+// A benchmark binary: runs every benchmark of its groups (or those the Google Benchmark flags
+// select) and prints the summary of our code beside its peers.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -12,14 +12,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  vellum_bench::registerRegistryBenchmarks();
-  vellum_bench::registerPathBenchmarks();
-  vellum_bench::registerPackBenchmarks();
-  vellum_bench::registerStreamBenchmarks();
+  vellum_bench::registerBenchmarks();
 
   vellum_bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary(std::cout);
+  reporter.printSummary(std::cout, vellum_bench::kGoalKind);
   // The benchmarks and notes hold files and mapped drives: they go while winport is still there,
   // not among the destructors that run after main.
   benchmark::ClearRegisteredBenchmarks();

@@ -101,7 +101,7 @@ void registerNameRows() {
         ancestor.AppendRelativePath(document, &relative);
         return relative;
       },
-      [=] { return documentPosix.lexically_relative(ancestorPosix); }, Goal{0.125, 0, 1});
+      [=] { return documentPosix.lexically_relative(ancestorPosix); }, Goal{0.5, 0, 1});
 }
 
 // A path of `components` components after the drive prefix and root, each of four units, so

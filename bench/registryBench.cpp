@@ -147,6 +147,12 @@ std::shared_ptr<Mix> makeMix() {
   return mix;
 }
 
+// Whether two strings of the registry are both absent or hold the same units. The peers read
+// their own copy of the name tables, so equal names need not be the same pointers.
+bool sameString(const unsigned short* a, const unsigned short* b) {
+  return (a == nullptr) == (b == nullptr) && vcore::make_view(a) == vcore::make_view(b);
+}
+
 // The three lookups must agree on every name of the mix, or the rows would compare different
 // work.
 void checkAgreement(const Mix& mix) {
@@ -162,7 +168,7 @@ void checkAgreement(const Mix& mix) {
   for (unsigned int id : mix.ids) {
     const XmlNameStr ours = XmlName2ID::mapInverse(id);
     const XmlNameStr peer = mix.standardMaps.mapInverse(id);
-    if (ours.nsUri != peer.nsUri || ours.localName != peer.localName) {
+    if (!sameString(ours.nsUri, peer.nsUri) || !sameString(ours.localName, peer.localName)) {
       std::fprintf(stderr, "registry benchmark: the inverse lookups disagree on 0x%08X\n", id);
       std::abort();
     }

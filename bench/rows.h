@@ -35,9 +35,12 @@ struct Growth {
   double maxSpread;
 };
 
-// A report of its own, printed after the tables; `print` tells whether its goals are met.
+// A report of its own, printed after the tables when its benchmark ran (so that
+// --benchmark_filter selects it as it selects the rows); `print` tells whether its goals are
+// met.
 struct Note {
   std::string title;
+  std::string benchmark;
   std::function<bool(std::ostream&)> print;
 };
 

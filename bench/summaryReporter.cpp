@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 
 #include "rows.h"
 
@@ -10,17 +11,18 @@ namespace vellum_bench {
 
 namespace {
 
+// Three significant digits, which is as much as a run on a shared machine can tell.
 std::string formatTime(double seconds) {
+  static const struct {
+    double scale;
+    const char* unit;
+  } kUnits[] = {{1e9, "ns"}, {1e6, "us"}, {1e3, "ms"}, {1, "s"}};
+  std::size_t u = 0;
+  while (u + 1 < std::size(kUnits) && seconds * kUnits[u].scale >= 999.5) ++u;
+  const double value = seconds * kUnits[u].scale;
+  const int decimals = value >= 99.95 ? 0 : value >= 9.995 ? 1 : 2;
   char text[32];
-  if (seconds < 1e-6) {
-    std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
-  } else if (seconds < 1e-3) {
-    std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
-  } else if (seconds < 1) {
-    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
-  } else {
-    std::snprintf(text, sizeof text, "%.2f s", seconds);
-  }
+  std::snprintf(text, sizeof text, "%.*f %s", decimals, value, kUnits[u].unit);
   return text;
 }
 
@@ -30,28 +32,50 @@ std::string formatNumber(const char* format, double value) {
   return text;
 }
 
-// A fixed-width table printed row by row; the first column is left-aligned, the others right.
+// A number in at most a few characters: whole numbers without decimals, others with two.
+std::string formatCount(double value) {
+  return formatNumber(value == static_cast<double>(static_cast<long>(value)) ? "%.0f" : "%.2f",
+                      value);
+}
+
+// A table whose columns are as wide as their widest cell; the first column is left-aligned,
+// the others right.
 class Table {
  public:
-  explicit Table(std::vector<int> widths) : widths_(std::move(widths)) {}
+  explicit Table(std::vector<std::string> header) { add(std::move(header)); }
 
-  void row(std::ostream& out, const std::vector<std::string>& cells) const {
+  void add(std::vector<std::string> cells) {
+    widths_.resize(std::max(widths_.size(), cells.size()));
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const int width = widths_[i];
-      char text[128];
-      std::snprintf(text, sizeof text, i == 0 ? "%-*s" : "  %*s", width, cells[i].c_str());
-      out << text;
+      widths_[i] = std::max(widths_[i], cells[i].size());
     }
-    out << '\n';
+    rows_.push_back(std::move(cells));
   }
-  void rule(std::ostream& out) const {
-    int total = 0;
-    for (int width : widths_) total += width + 2;
-    out << std::string(total - 2, '-') << '\n';
+
+  // The header, a rule under it, then the other rows.
+  void print(std::ostream& out) const {
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      printRow(out, rows_[r]);
+      if (r == 0) out << std::string(totalWidth(), '-') << '\n';
+    }
   }
 
  private:
-  std::vector<int> widths_;
+  void printRow(std::ostream& out, const std::vector<std::string>& cells) const {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const std::string pad(widths_[i] - cells[i].size(), ' ');
+      out << (i == 0 ? cells[i] + pad : "  " + pad + cells[i]);
+    }
+    out << '\n';
+  }
+  std::size_t totalWidth() const {
+    std::size_t total = 0;
+    for (std::size_t width : widths_) total += width + 2;
+    return total - 2;
+  }
+
+  std::vector<std::size_t> widths_;
+  std::vector<std::vector<std::string>> rows_;
 };
 
 }  // namespace
@@ -93,8 +117,29 @@ double SummaryReporter::median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The middle half of the ratios of our time over the peer's in the same repetition, its
+// lower and upper quartile: with random interleaving both ran in the same round, close
+// together in time.
+std::string SummaryReporter::ratioSpread(const Measured& ours, const Measured& peer) {
+  const std::size_t n = std::min(ours.secondsPerCall.size(), peer.secondsPerCall.size());
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < n; ++i) {
+    ratios.push_back(ours.secondsPerCall[i] / peer.secondsPerCall[i]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const auto quantile = [&](double q) {
+    const double at = q * static_cast<double>(n - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, n - 1);
+    return ratios[below] + (ratios[above] - ratios[below]) * (at - static_cast<double>(below));
+  };
+  return formatNumber("%.2f", quantile(0.25)) + formatNumber("-%.2f", quantile(0.75));
+}
+
 bool SummaryReporter::printComparisons(std::ostream& out) const {
-  std::vector<std::vector<std::string>> lines;
+  Table table(
+      {"operation (ours vs peer)", "ours", "peer", "ratio", "spread", "goal", "allocs", "result"});
+  bool any = false;
   bool allMet = true;
   for (const Comparison& row : comparisons()) {
     const Measured* ours = find(row.ours);
@@ -117,35 +162,34 @@ bool SummaryReporter::printComparisons(std::ostream& out) const {
         row.goal.maxAllocations < 0 || ours->allocationsPerCall <= row.goal.maxAllocations;
     std::string result = "met";
     if (!timeMet && !allocationsMet) {
-      result = "MISSED: both";
+      result = "MISSED both";
     } else if (!timeMet) {
-      result = "MISSED: time";
+      result = "MISSED time";
     } else if (!allocationsMet) {
-      result = "MISSED: allocs";
+      result = "MISSED allocs";
     }
     allMet = allMet && timeMet && allocationsMet;
 
-    std::string allocationGoal;
-    if (row.goal.maxAllocations >= 0) {
-      allocationGoal = formatNumber(" (<=%g)", row.goal.maxAllocations);
-    }
-    lines.push_back({row.operation, formatTime(oursTime), formatTime(peerTime),
-                     formatNumber("%.2f", ratio), goal,
-                     formatNumber("%.2f", ours->allocationsPerCall) + allocationGoal,
-                     formatNumber("%.2f", peer->allocationsPerCall), result});
+    std::string allocations =
+        formatCount(ours->allocationsPerCall) + "/" + formatCount(peer->allocationsPerCall);
+    if (row.goal.maxAllocations >= 0)
+      allocations += " (<=" + formatCount(row.goal.maxAllocations) + ")";
+    table.add({row.operation, formatTime(oursTime), formatTime(peerTime),
+               formatNumber("%.2f", ratio), ratioSpread(*ours, *peer), goal, allocations, result});
+    any = true;
   }
-  if (lines.empty()) return true;
-
-  const Table table({46, 10, 10, 6, 11, 12, 11, 14});
-  table.row(out, {"operation (ours vs peer)", "ours", "peer", "ratio", "goal", "allocs ours",
-                  "allocs peer", "result"});
-  table.rule(out);
-  for (const auto& line : lines) table.row(out, line);
+  if (!any) return true;
+  out << "\nRatios are our median time over the peer's, measured side by side in this run.\n\n";
+  table.print(out);
+  out << "  spread: the middle half (quartiles) of the ratios of each repetition of ours to the\n"
+         "  peer's in the same round; allocs: heap allocations per call, ours/peer (our goal)\n";
   return allMet;
 }
 
 bool SummaryReporter::printGrowths(std::ostream& out) const {
-  std::vector<std::vector<std::string>> lines;
+  Table table(
+      {"growth (time per unit at each size)", "per unit", "spread", "goal", "allocs", "result"});
+  bool any = false;
   bool allMet = true;
   for (const Growth& row : growths()) {
     std::string perUnit;
@@ -170,32 +214,35 @@ bool SummaryReporter::printGrowths(std::ostream& out) const {
     const double spread = most / least;
     const bool met = spread <= row.maxSpread;
     allMet = allMet && met;
-    lines.push_back({row.operation, perUnit, formatNumber("%.2f", spread),
-                     formatNumber("<=%.2f", row.maxSpread), formatNumber("%.2f", allocations),
-                     met ? "met" : "MISSED"});
+    table.add({row.operation, perUnit, formatNumber("%.2f", spread),
+               formatNumber("<=%.2f", row.maxSpread), formatCount(allocations),
+               met ? "met" : "MISSED"});
+    any = true;
   }
-  if (lines.empty()) return true;
-
-  const Table table({46, 42, 8, 8, 11, 8});
+  if (!any) return true;
   out << '\n';
-  table.row(out, {"growth (time per unit at each size)", "per unit", "spread", "goal",
-                  "allocs/unit", "result"});
-  table.rule(out);
-  for (const auto& line : lines) table.row(out, line);
+  table.print(out);
+  out << "  spread: the largest time per unit over the least; allocs: per unit at the largest "
+         "size\n";
   return allMet;
 }
 
-bool SummaryReporter::printSummary(std::ostream& out) const {
-  out << "\nRatios are our median time over the peer's, measured side by side in this run.\n\n";
+bool SummaryReporter::printSummary(std::ostream& out, const std::string& kind) const {
+  // Nothing ran: the filter selected none of this binary's benchmarks, or they were listed.
+  if (measured_.empty()) return true;
   const bool comparisonsMet = printComparisons(out);
   const bool growthsMet = printGrowths(out);
   bool notesMet = true;
   for (const Note& note : notes()) {
+    if (find(note.benchmark) == nullptr) continue;
     out << '\n' << note.title << '\n';
     notesMet = note.print(out) && notesMet;
   }
   const bool allMet = comparisonsMet && growthsMet && notesMet;
-  out << '\n' << (allMet ? "Every measured goal is met." : "Some goals are MISSED.") << '\n';
+  out << '\n'
+      << (allMet ? "Every " + kind + " goal measured is met."
+                 : "Some " + kind + " goals are MISSED.")
+      << '\n';
   return allMet;
 }
 

@@ -18,8 +18,9 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
 
-  // Prints the tables and notes to `out`; true when every goal that was measured is met.
-  bool printSummary(std::ostream& out) const;
+  // Prints the tables and notes to `out`, then whether every goal that was measured is met,
+  // naming the goals by `kind`; true when they are. Prints nothing when no benchmark ran.
+  bool printSummary(std::ostream& out, const std::string& kind) const;
 
  private:
   struct Measured {
@@ -30,6 +31,7 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
   // The median time per call and the allocations of `name`, or null when it did not run.
   const Measured* find(const std::string& name) const;
   static double median(std::vector<double> values);
+  static std::string ratioSpread(const Measured& ours, const Measured& peer);
 
   bool printComparisons(std::ostream& out) const;
   bool printGrowths(std::ostream& out) const;

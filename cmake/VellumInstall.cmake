@@ -9,6 +9,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/io/vcore/include/ ${PROJECT_SOURCE_DIR}/
         FILES_MATCHING PATTERN "*.h")
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/io/winport/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME winport.md)
 
 install(TARGETS vcore winport_headers winport vellum
         EXPORT vellumTargets

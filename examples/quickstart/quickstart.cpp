@@ -59,18 +59,18 @@ int main() {
   const FilePath page(u"C:\\docs\\report.htm"_vx, {});
   const FilePath working(u"C:\\docs\\report~1.htm"_vx, page.value());
   if (!save(page, "First draft")) {
-    std::fputs("quickstart: the first save failed\n", stderr);
+    (void)std::fputs("quickstart: the first save failed\n", stderr);
     return 1;
   }
   if (!save(working, "Final version")) {
-    std::fputs("quickstart: the save over it failed\n", stderr);
+    (void)std::fputs("quickstart: the save over it failed\n", stderr);
     return 1;
   }
   // Putting the main file into place is the host's business: one move that replaces the old.
   if (!winport::MoveFileExW(working.value().c_str(), page.value().c_str(),
                             MOVEFILE_REPLACE_EXISTING)) {
-    std::fprintf(stderr, "quickstart: the main file was not moved (last error %lu)\n",
-                 static_cast<unsigned long>(winport::GetLastError()));
+    (void)std::fprintf(stderr, "quickstart: the main file was not moved (last error %lu)\n",
+                       static_cast<unsigned long>(winport::GetLastError()));
     return 1;
   }
   const bool complete =

@@ -161,10 +161,12 @@ void discardNewPage(HtmlPack& pack, const FilePath& page, bool folderExisted) {
   if (!folderExisted && vellum::Dir::IsExist(folder)) vellum::Dir(folder, nullptr).deleteDir(true);
 }
 
-// Puts the committed main file in the old one's place.
+// Puts the committed main file in the old one's place in one step, so that the page is never
+// without a main file.
 bool replaceMainFile(const FilePath& working, const FilePath& page) {
-  return winport::DeleteFileW(page.value().c_str()) &&
-         winport::MoveFileExW(working.value().c_str(), page.value().c_str(), 0);
+  using namespace winport;
+  return winport::MoveFileExW(working.value().c_str(), page.value().c_str(),
+                              MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 // One line a file of the package at `page` with its size.
@@ -253,7 +255,7 @@ int run(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    (void)std::fputs(kUsage, stdout);
     return 0;
   }
   vcore::vx_wstring location;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 namespace vellum {
 namespace {
 
+using namespace vcore::literals;
 using namespace winport;  // the SDK's constants are macros on Windows
 
 using winport::testing::Call;
@@ -220,36 +223,108 @@ TEST_F(DirTest, MoveDir) {
     FilePath dest;
     bool moved;
     unsigned long moveCalls;
+    PlatformFileError error;  // what the move reports
   } cases[] = {
-      {"moved", true, false, at("b"), true, 1},
-      {"empty destination", true, false, FilePath(), false, 0},
-      {"missing source", false, false, at("b"), false, 0},
-      {"existing destination", true, true, at("b"), false, 1},
+      {"moved", true, false, at("b"), true, 1, kPlatformFileOk},
+      {"empty destination", true, false, FilePath(), false, 0, kPlatformFileFailed},
+      {"missing source", false, false, at("b"), false, 0, kPlatformFileNotFound},
+      {"existing destination", true, true, at("b"), false, 1, kPlatformFileExists},
       // Would otherwise name T:\b.
-      {"zero unit in the destination", true, false, withZeroUnit("b", "c"), false, 0},
-      {"overlong destination", true, false, overlong("b"), false, 0},
+      {"zero unit in the destination", true, false, withZeroUnit("b", "c"), false, 0,
+       kPlatformFileFailed},
+      {"overlong destination", true, false, overlong("b"), false, 0, kPlatformFileFailed},
   };
   for (const Case& c : cases) {
-    drive_.write("a\\f.txt", "x");
-    Dir dir(at("a"), nullptr);
-    if (!c.sourceExists) std::filesystem::remove_all(drive_.posix("a"));
-    if (c.destinationExists) drive_.mkdir("b");
-    winport::testing::reset();
-    const FilePath& dest = c.dest;
-    EXPECT_EQ(dir.moveDir(dest), c.moved) << c.name;
-    EXPECT_EQ(callCount(Call::MoveFileExW), c.moveCalls) << c.name;
-    EXPECT_EQ(dir.path().value(), c.moved ? dest.value() : at("a").value()) << c.name;
-    if (c.moved) {
-      EXPECT_TRUE(dir.isValid()) << c.name;
-      EXPECT_TRUE(drive_.exists("b\\f.txt")) << c.name;
-      EXPECT_FALSE(drive_.exists("a")) << c.name;
-    } else {
-      EXPECT_EQ(drive_.exists("a\\f.txt"), c.sourceExists) << c.name;
-      EXPECT_EQ(drive_.isDir("b"), c.destinationExists) << c.name;
+    for (const bool reported : {false, true}) {
+      drive_.write("a\\f.txt", "x");
+      Dir dir(at("a"), nullptr);
+      if (!c.sourceExists) std::filesystem::remove_all(drive_.posix("a"));
+      if (c.destinationExists) drive_.mkdir("b");
+      winport::testing::reset();
+      const FilePath& dest = c.dest;
+      PlatformFileError error = kPlatformFileOk;
+      EXPECT_EQ(reported ? dir.moveDir(dest, &error) : dir.moveDir(dest), c.moved) << c.name;
+      if (reported) {
+        EXPECT_EQ(error, c.error) << c.name;
+      }
+      EXPECT_EQ(callCount(Call::MoveFileExW), c.moveCalls) << c.name;
+      EXPECT_EQ(dir.path().value(), c.moved ? dest.value() : at("a").value()) << c.name;
+      if (c.moved) {
+        EXPECT_TRUE(dir.isValid()) << c.name;
+        EXPECT_TRUE(drive_.exists("b\\f.txt")) << c.name;
+        EXPECT_FALSE(drive_.exists("a")) << c.name;
+      } else {
+        EXPECT_EQ(drive_.exists("a\\f.txt"), c.sourceExists) << c.name;
+        EXPECT_EQ(drive_.isDir("b"), c.destinationExists) << c.name;
+      }
+      std::filesystem::remove_all(drive_.posix("a"));
+      std::filesystem::remove_all(drive_.posix("b"));
     }
-    std::filesystem::remove_all(drive_.posix("a"));
-    std::filesystem::remove_all(drive_.posix("b"));
   }
+}
+
+// An entry that the existence tests cannot see still bears its name: the move says so.
+TEST_F(DirTest, MoveDirOntoALinkToNothingReportsTheNameTaken) {
+  drive_.mkdir("a");
+  std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("b"));
+  Dir dir(at("a"), nullptr);
+  ASSERT_FALSE(Dir::IsExist(at("b")));
+  ASSERT_FALSE(File::IsExist(at("b")));
+  PlatformFileError error = kPlatformFileOk;
+  EXPECT_FALSE(dir.moveDir(at("b"), &error));
+  EXPECT_EQ(error, kPlatformFileExists);
+  EXPECT_TRUE(drive_.isDir("a"));
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("b")));
+}
+
+// One folder under every spelling is no other folder; what the system cannot answer is not
+// taken for one either.
+TEST_F(DirTest, IsDistinctFromTellsFoldersByTheirIdentity) {
+  drive_.write("a\\f.txt", "x");
+  drive_.mkdir("b");
+  struct Case {
+    const char* name;
+    FilePath other;
+    bool distinct;
+    Call failing = Call::kCount;  // a call that fails once, if any
+    DWORD error = 0;
+  } cases[] = {
+      {"itself", at("a"), false},
+      {"slashes", FilePath(u"T:/a"_vx, {}), false},
+      {"a trailing separator", at("a\\"), false},
+      {"a . component", at(".\\a"), false},
+      {"doubled separators", at("\\a"), false},
+      {"a .. component", at("b\\..\\a"), false},
+      {"a trailing dot", at("a."), false},
+      {"all at once", FilePath(u"T://b/..//./a./"_vx, {}), false},
+      {"another folder", at("b"), true},
+      {"its parent", at(""), true},
+      {"a file inside", at("a\\f.txt"), true},
+      {"a missing name", at("missing"), true},
+      {"below a missing folder", at("missing\\a"), true},
+      {"no valid name", at("a?"), true},
+      {"no path at all", FilePath(), true},
+      {"the other cannot be opened", at("b"), false, Call::CreateFileW, ERROR_ACCESS_DENIED},
+      {"the other cannot be asked", at("b"), false, Call::GetFileInformationByHandle,
+       ERROR_IO_DEVICE},
+      {"its attributes cannot be read", at("b"), false, Call::GetFileAttributesExW,
+       ERROR_IO_DEVICE},
+  };
+  const Dir dir(at("a"), nullptr);
+  for (const Case& c : cases) {
+    const std::size_t handles = winport::testing::openHandleCount();
+    winport::testing::reset();
+    // The other path is asked second: the fault strikes its query.
+    if (c.failing != Call::kCount) failNthCall(c.failing, 2, c.error);
+    EXPECT_EQ(dir.isDistinctFrom(c.other), c.distinct) << c.name;
+    winport::testing::reset();
+    EXPECT_EQ(winport::testing::openHandleCount(), handles) << c.name;
+  }
+  EXPECT_EQ(drive_.names(""), (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(drive_.read("a\\f.txt"), "x");
+
+  std::filesystem::remove_all(drive_.posix("a"));
+  EXPECT_FALSE(dir.isDistinctFrom(at("b"))) << "a missing directory tells nothing";
 }
 
 TEST_F(DirTest, RelativeOperationsRefuseAbsolutePaths) {

@@ -12,6 +12,7 @@
 #include <winport/fileapi.h>
 
 #include "fileFixture.h"
+#include "support/testPlatform.h"
 
 namespace vellum {
 namespace {
@@ -86,15 +87,6 @@ TEST_F(LastErrorTest, AFailureOfTheSystemLeavesItsCause) {
          return file.readFile(0, &byte, 1) == -1;
        },
        ERROR_ACCESS_DENIED},
-      {"truncation through a handle opened for reading",
-       [&] {
-         drive_.write("short.txt", "xyz");
-         File file(at("short.txt"), kPlatformFileOpenExisting | kPlatformFileRead, nullptr,
-                   nullptr);
-         arm();
-         return !file.truncateFile(1);
-       },
-       ERROR_ACCESS_DENIED},
       {"flush through a handle opened for reading",
        [&] {
          drive_.write("flush.txt", "xyz");
@@ -134,6 +126,15 @@ TEST_F(LastErrorTest, AFailureOfTheSystemLeavesItsCause) {
   }
 }
 
+TEST_F(LastErrorTest, TruncationThroughAHandleOpenedForReadingLeavesAccessDenied) {
+  VELLUM_SKIP_UNDER_WINE("Wine's SetEndOfFile gives 87 on a read-only handle, Windows 5");
+  drive_.write("short.txt", "xyz");
+  File file(at("short.txt"), kPlatformFileOpenExisting | kPlatformFileRead, nullptr, nullptr);
+  arm();
+  EXPECT_FALSE(file.truncateFile(1));
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
+}
+
 TEST_F(LastErrorTest, InputRefusedBeforeTheSystemLeavesTheLastErrorAsItWas) {
   char byte = 'x';
   drive_.write("file.txt", "xyz");
@@ -146,6 +147,12 @@ TEST_F(LastErrorTest, InputRefusedBeforeTheSystemLeavesTheLastErrorAsItWas) {
        [&] {
          arm();
          return !File(withZeroUnit("a", "b.txt"), kCreate, nullptr, nullptr).isValid();
+       },
+       kBefore},
+      {"open without a disposition",
+       [&] {
+         arm();
+         return !File(at("file.txt"), kPlatformFileRead, nullptr, nullptr).isValid();
        },
        kBefore},
       {"open of an overlong value",

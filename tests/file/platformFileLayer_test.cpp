@@ -448,6 +448,56 @@ TEST_F(PlatformFileLayerTest, FlushDirectory) {
   EXPECT_EQ(drive_.read("dir\\f.txt"), "x");
 }
 
+// A name that nothing can bear is told apart from a question the system could not answer;
+// neither leaves a handle open or the identity written.
+TEST_F(PlatformFileLayerTest, QueryIdentity) {
+  drive_.write("dir\\f.txt", "x");
+  struct Case {
+    const char* name;
+    FilePath path;
+    PlatformFileError result;
+    Call failing = Call::kCount;  // fails once, if any
+    DWORD error = 0;
+  } cases[] = {
+      {"directory", at("dir"), kPlatformFileOk},
+      {"file", at("dir\\f.txt"), kPlatformFileOk},
+      {"missing name", at("missing"), kPlatformFileNotFound},
+      {"missing folder on the way", at("missing\\x"), kPlatformFileNotFound},
+      {"below a file", at("dir\\f.txt\\x"), kPlatformFileNotFound},
+      {"no valid name", at("a|b"), kPlatformFileNotFound},
+      {"longer than any path", at(std::string(300, 'a')), kPlatformFileNotFound},
+      {"zero unit", withZeroUnit("dir", "x"), kPlatformFileNotFound},
+      {"attributes refused", at("dir"), kPlatformFileAccessDenied, Call::GetFileAttributesExW,
+       ERROR_ACCESS_DENIED},
+      {"open fails", at("dir"), kPlatformFileFailed, Call::CreateFileW, ERROR_IO_DEVICE},
+      {"open in conflict", at("dir"), kPlatformFileSharingViolation, Call::CreateFileW,
+       ERROR_SHARING_VIOLATION},
+      {"query fails", at("dir"), kPlatformFileFailed, Call::GetFileInformationByHandle,
+       ERROR_IO_DEVICE},
+  };
+  FileIdentity first;
+  ASSERT_EQ(queryIdentity(at("dir"), &first), kPlatformFileOk);
+  for (const Case& c : cases) {
+    const std::size_t handles = winport::testing::openHandleCount();
+    winport::testing::reset();
+    if (c.failing != Call::kCount) winport::testing::failNthCall(c.failing, 1, c.error);
+    FileIdentity identity;
+    identity.indexLow = 7;
+    EXPECT_EQ(queryIdentity(c.path, &identity), c.result) << c.name;
+    if (c.result != kPlatformFileOk) {
+      EXPECT_EQ(identity.indexLow, 7u) << c.name;
+    }
+    winport::testing::reset();
+    EXPECT_EQ(winport::testing::openHandleCount(), handles) << c.name;
+  }
+  FileIdentity file;
+  FileIdentity again;
+  ASSERT_EQ(queryIdentity(at("dir\\f.txt"), &file), kPlatformFileOk);
+  ASSERT_EQ(queryIdentity(FilePath(vcore::from_utf8("T:/./dir//"), {}), &again), kPlatformFileOk);
+  EXPECT_EQ(again, first);
+  EXPECT_FALSE(file == first);
+}
+
 TEST_F(PlatformFileLayerTest, FlushDirectoryFailsWithTheCallThatFails) {
   drive_.mkdir("dir");
   for (const Call call : {Call::CreateFileW, Call::FlushFileBuffers}) {

@@ -1,10 +1,10 @@
 # cmake -P script: install BUILD_DIR into WORK_DIR/prefix, check that nothing of the test seam
 # was installed, then configure and build the host project at SOURCE_DIR against that prefix
 # with the compiler CXX_COMPILER and the flags CXX_FLAGS and EXE_LINKER_FLAGS, and run its
-# program EXECUTABLE in WORK_DIR/run. With
-# TOOLCHAIN_FILE the host is cross-built: it finds the install through the find root, and runs
-# from the install's bin/ through EMULATOR with no other folder to find DLLs in, so the install
-# must hold every DLL it needs.
+# program EXECUTABLE in WORK_DIR/run. The install must hold the license, the changelog and
+# winport's notes in DOC_DIR. With TOOLCHAIN_FILE the host is cross-built: it finds the install
+# through the find root, and runs from the install's bin/ through EMULATOR with no other folder
+# to find DLLs in, so the install must hold every DLL it needs.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/runSteps.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -15,6 +15,11 @@ if(TOOLCHAIN_FILE)
 endif()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+foreach(document LICENSE CHANGELOG.md winport.md)
+  if(NOT EXISTS ${prefix}/${DOC_DIR}/${document})
+    message(FATAL_ERROR "the install lacks ${DOC_DIR}/${document}")
+  endif()
+endforeach()
 file(GLOB_RECURSE seam_files RELATIVE ${prefix} ${prefix}/*testing* ${prefix}/*seam*)
 if(seam_files)
   message(FATAL_ERROR "the install holds the test seam: ${seam_files}")

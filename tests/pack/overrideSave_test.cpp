@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include <winport/errors.h>
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
@@ -162,6 +163,44 @@ TEST_F(OverrideSaveTest, WithoutTwoDifferentNamesOrAWrittenFolderThereIsNothingT
   EXPECT_TRUE(drive_.isDir("docs/New.files"));
 }
 
+// A save written under its final name, spelled another way: the written folder is the
+// document's own, with the files this save did not rewrite. Neither ending touches it.
+TEST_F(OverrideSaveTest, AWorkingNameThatSpellsTheFinalFolderAnotherWayEndsNothing) {
+  const struct {
+    const char* name;
+    std::string value;
+  } cases[] = {
+      {"slashes", "T:/docs/report.htm"},
+      {"a . component", "T:\\docs\\.\\report.htm"},
+      {"doubled separators", "T:\\docs\\\\report.htm"},
+      {"a .. component", "T:\\docs\\sub\\..\\report.htm"},
+      {"all at once", "T://docs/.//report.htm"},
+  };
+  for (const auto& c : cases) {
+    for (const bool commit : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (commit ? ", commit" : ", abandon"));
+      writeOldDocument();
+      {
+        HtmlPack pack(P(c.value, "T:\\docs\\report.htm"), 0);
+        ASSERT_TRUE(pack.isValid());
+        HtmlPart* image = pack.createPart(P("image001.png"));
+        ASSERT_TRUE(WriteThroughStream(image, "new png"));
+        const std::size_t handles = OpenHandles();
+        EXPECT_FALSE(pack.endHandleOverrideSave(commit));
+        EXPECT_EQ(pack.size(), 2u);
+        EXPECT_TRUE(image->isValid());
+        EXPECT_TRUE(pack.mainPart()->isValid());
+        EXPECT_EQ(OpenHandles(), handles);
+      }
+      EXPECT_EQ(drive_.names("docs/report.files"),
+                (Names{"filelist.xml", "image001.png", "stale.css"}));
+      EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "new png");
+      EXPECT_EQ(drive_.read("docs/report.files/stale.css"), "old css");
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm"}));
+    }
+  }
+}
+
 TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingClosed) {
   std::filesystem::remove_all(drive_.posix("docs/report.files"));
   drive_.write("docs/report.files", "a file");
@@ -172,16 +211,89 @@ TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingCl
   EXPECT_EQ(drive_.read("docs/report.files"), "a file");
 }
 
+// Whatever bears the first set-aside names, also what the existence tests cannot see (a link
+// to nothing), stays as it is; the old folder goes aside under the next name, then away.
 TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
-  drive_.write("docs/report.files~1/theirs.txt", "someone else's");
-  drive_.write("docs/report.files~2", "a file");
+  drive_.write("docs/report.~1/theirs.txt", "someone else's");
+  drive_.write("docs/report.~2", "a file");
+  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~3"));
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
-  EXPECT_EQ(drive_.read("docs/report.files~1/theirs.txt"), "someone else's");
-  EXPECT_EQ(drive_.read("docs/report.files~2"), "a file");
+  EXPECT_EQ(drive_.read("docs/report.~1/theirs.txt"), "someone else's");
+  EXPECT_EQ(drive_.read("docs/report.~2"), "a file");
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~3")));
   EXPECT_EQ(drive_.names("docs"),
-            (Names{"report.files", "report.files~1", "report.files~2", "report.htm", "x1.htm"}));
+            (Names{"report.files", "report.htm", "report.~1", "report.~2", "report.~3", "x1.htm"}));
+  expectPartsClosed();
+}
+
+// A name the move finds taken passes the turn to the next one, whatever the existence tests
+// said of it.
+TEST_F(OverrideSaveTest, ASetAsideNameTheMoveFindsTakenGivesWayToTheNext) {
+  using namespace winport;
+  startSave();
+  winport::testing::failNthCall(Call::MoveFileExW, 1, ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(winport::testing::callCount(Call::MoveFileExW), 3u)
+      << "two tries to set the old folder aside and the move of the written one";
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.htm"}));
+  expectPartsClosed();
+}
+
+// With every set-aside name taken the commit gives up before it closes or moves anything.
+TEST_F(OverrideSaveTest, WhenEverySetAsideNameIsTakenTheCommitChangesNothing) {
+  for (unsigned n = 1; n <= 9999; ++n) {
+    const std::string name = "docs/report.~" + std::to_string(n);
+    std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix(name));
+  }
+  startSave();
+  EXPECT_FALSE(pack_->endHandleOverrideSave(true));
+  expectPartsOpen();
+  expectOldFolderIntact();
+  expectWrittenFolderIntact();
+  EXPECT_EQ(drive_.names("docs").size(), 4u + 9999u);
+}
+
+// A folder's final name may take the longest path the system takes: its set-aside name is never
+// longer, so each later save over the document commits as the first did, also with the names of
+// earlier interrupted commits left beside it.
+TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAgain) {
+  const std::string dir = "long";  // T:\long\ is 8 units
+  const std::string stem(259 - 8 - std::string(".files").size(), 's');
+  const std::string mainName = "T:\\" + dir + "\\" + stem + ".htm";
+  const std::string finalFolder = dir + "/" + stem + ".files";
+  ASSERT_EQ(drive_.win(dir + "\\" + stem + ".files").size(), 259u);
+  const struct {
+    const char* name;
+    unsigned leftovers;  // folders an interrupted commit left under the first set-aside names
+  } cases[] = {{"nothing beside it", 0}, {"ten names of interrupted commits", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(drive_.posix(dir));
+    drive_.mkdir(dir);
+    for (unsigned n = 1; n <= c.leftovers; ++n) {
+      drive_.write(dir + "/" + stem + ".~" + std::to_string(n) + "/kept.png", "left behind");
+    }
+    for (const char* contents : {"first", "second"}) {
+      SCOPED_TRACE(contents);
+      {
+        HtmlPack pack(P("T:\\" + dir + "\\x1.htm", mainName), 0);
+        ASSERT_TRUE(pack.isValid());
+        ASSERT_TRUE(WriteThroughStream(pack.mainPart(), contents));
+        ASSERT_TRUE(WriteThroughStream(pack.createPart(P("image001.png")), contents));
+        EXPECT_TRUE(pack.endHandleOverrideSave(true));
+      }
+      EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
+      EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
+      EXPECT_EQ(drive_.names(dir).size(), 2u + c.leftovers) << "the folder, x1.htm, leftovers";
+    }
+    for (unsigned n = 1; n <= c.leftovers; ++n) {
+      EXPECT_EQ(drive_.read(dir + "/" + stem + ".~" + std::to_string(n) + "/kept.png"),
+                "left behind");
+    }
+  }
 }
 
 // Without share-delete access, an open file pins its folder: the old folder cannot be set aside,
@@ -242,9 +354,8 @@ TEST_F(OverrideSaveTest, ASetAsideCopyThatCannotBeRemovedDoesNotUndoTheCommit) {
   winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
-  EXPECT_EQ(drive_.names("docs/report.files~1"),
-            (Names{"filelist.xml", "image001.png", "stale.css"}));
-  EXPECT_EQ(drive_.read("docs/report.files~1/stale.css"), "old css");
+  EXPECT_EQ(drive_.names("docs/report.~1"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+  EXPECT_EQ(drive_.read("docs/report.~1/stale.css"), "old css");
   expectPartsClosed();
 }
 

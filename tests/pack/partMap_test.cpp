@@ -78,6 +78,42 @@ TEST_F(PartMapTest, CreatePartMakesFilesInsideTheFolderAndNowhereElse) {
   EXPECT_EQ(drive_.read("docs/report.htm"), "<html>page</html>");
 }
 
+// On Windows a device's name opens the device in any folder; no part bears one, on any
+// platform. Names that merely start like one are files.
+TEST_F(PartMapTest, NoComponentOfAPartNamesADevice) {
+  drive_.mkdir("docs/report.files/con");
+  drive_.mkdir("docs/report.files/sub");
+  struct Case {
+    std::string rel;
+    bool made;
+  } cases[] = {
+      {"aux.png", false},    {"CON", false},          {"Nul", false},
+      {"prn.tar.gz", false}, {"com1.log", false},     {"COM9", false},
+      {"lpt1", false},       {"LpT9.txt", false},     {"con.", false},
+      {"aux  ", false},      {"nul .txt", false},     {"nul. .png", false},
+      {"con\\x.png", false}, {"sub/aux.png", false},  {"AUX\\", false},
+      {"com0.png", true},    {"com10.png", true},     {"lpt.png", true},
+      {"console.png", true}, {"xnul.png", true},      {"auxiliary.css", true},
+      {"nul_.txt", true},    {"sub\\con0.png", true}, {"sub\\com.png", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rel " + c.rel);
+    const std::set<std::string> before = drive_.names("docs/report.files");
+    const std::set<std::string> beforeCon = drive_.names("docs/report.files/con");
+    const std::set<std::string> beforeSub = drive_.names("docs/report.files/sub");
+    const unsigned int size = pack_->size();
+    HtmlPart* part = create(c.rel);
+    EXPECT_EQ(part != nullptr, c.made);
+    EXPECT_EQ(pack_->size(), size + (c.made ? 1 : 0));
+    if (!c.made) {
+      EXPECT_EQ(drive_.names("docs/report.files"), before) << "nothing created";
+      EXPECT_EQ(drive_.names("docs/report.files/con"), beforeCon) << "nothing created";
+      EXPECT_EQ(drive_.names("docs/report.files/sub"), beforeSub) << "nothing created";
+      EXPECT_EQ(pack_->findPart(P(c.rel)), nullptr);
+    }
+  }
+}
+
 TEST_F(PartMapTest, KeysMatchExactlyAndTheMainPartHasItsOwn) {
   drive_.mkdir("docs/report.files/a");
   HtmlPart* image = create("image001.png");

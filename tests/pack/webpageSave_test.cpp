@@ -2,6 +2,11 @@
 // failures it must report.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +227,40 @@ TEST_F(WebpageSaveTest, ASecondRunCommitsOverTheFirst) {
   EXPECT_NE(drive_.read("out/report.htm").find("<html"), std::string::npos);
   expectLinksResolve("out/report.htm", 2);
 }
+
+#if !defined(_WIN32)
+// The committed main file takes the earlier one's place in one step: no moment of the save
+// leaves the folder without report.htm, not even between a removal and a move. Watched with
+// inotify, so on POSIX only.
+TEST_F(WebpageSaveTest, ASaveOverNeverLeavesThePageWithoutItsMainFile) {
+  ASSERT_EQ(run(page()).exitCode, 0);
+  const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  ASSERT_GE(inotify_add_watch(watcher, drive_.posix("out").c_str(),
+                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO),
+            0);
+
+  const Outcome r = run(page());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> events;  // what happened to report.htm, in order
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t got; (got = read(watcher, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && std::string(event->name) == "report.htm") {
+        if (event->mask & IN_CREATE) events.push_back("created");
+        if (event->mask & IN_DELETE) events.push_back("deleted");
+        if (event->mask & IN_MOVED_FROM) events.push_back("moved away");
+        if (event->mask & IN_MOVED_TO) events.push_back("moved in");
+      }
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watcher);
+  EXPECT_EQ(events, std::vector<std::string>{"moved in"});
+  expectListingMatchesDisk(r.out);
+}
+#endif  // !_WIN32
 
 TEST_F(WebpageSaveTest, AnAbandonedSaveLeavesTheEarlierPage) {
   ASSERT_EQ(run(page()).exitCode, 0);

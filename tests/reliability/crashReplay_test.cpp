@@ -35,8 +35,9 @@ struct HandCommit {
     return tree;
   }
   PageFolders page() const {
-    return {"doc", "report.files", oldFolder ? std::optional<Tree>(old()) : std::nullopt,
-            written()};
+    return {
+        "doc", "report.files", oldFolder ? std::optional<Tree>(old()) : std::nullopt, written(), "",
+        ""};
   }
 
   // The package written, then committed with each flush where the durable commit puts it.

@@ -183,24 +183,27 @@ struct RelativeCase {
   vx_wstring parent;
   vx_wstring child;
   std::u16string_view extend;  // the value of the path to extend; its valueOriginal is kOriginal
+  bool extends;                // the child lies below: only then does the call take memory
 };
 
 // AppendRelativePath builds the extended value aside: a failure leaves the path to extend
-// with both its strings, and leaves parent and child as they were.
+// with both its strings, and leaves parent and child as they were. A child that does not lie
+// below is told without memory.
 TEST(FilePathAllocationTest, AppendRelativePathLeavesThePathToExtendUntouched) {
   const RelativeCase cases[] = {
       {"drive child", W(u"C:\\first directory"),
-       W(u"C:\\first directory\\second directory\\third.txt"), u"a base long enough to allocate"},
+       W(u"C:\\first directory\\second directory\\third.txt"), u"a base long enough to allocate",
+       true},
       {"into the current directory", W(u"reports-folder"),
-       W(u"reports-folder\\annual-report\\summary.html"), u"."},
+       W(u"reports-folder\\annual-report\\summary.html"), u".", true},
       {"UNC child", W(u"\\\\server-name\\share-name"),
-       W(u"\\\\server-name\\share-name\\folder-name\\page.htm"), u"D:\\mirror-of-share"},
-      {"more names than held inline", Deep(u"C:", kManyNames - 5), Deep(u"C:", kManyNames),
-       u"E:\\copy-destination"},
-      {"not below, more names than held inline", Deep(u"C:", kManyNames),
-       Deep(u"C:", kManyNames - 5), u"E:\\copy-destination"},
-      {"other drive, more names than held inline", Deep(u"D:", kManyNames - 5),
-       Deep(u"C:", kManyNames), u"E:\\copy-destination"},
+       W(u"\\\\server-name\\share-name\\folder-name\\page.htm"), u"D:\\mirror-of-share", true},
+      {"many names", Deep(u"C:", kManyNames - 5), Deep(u"C:", kManyNames), u"E:\\copy-destination",
+       true},
+      {"not below, many names", Deep(u"C:", kManyNames), Deep(u"C:", kManyNames - 5),
+       u"E:\\copy-destination", false},
+      {"other drive, many names", Deep(u"D:", kManyNames - 5), Deep(u"C:", kManyNames),
+       u"E:\\copy-destination", false},
   };
   for (const RelativeCase& c : cases) {
     const FilePath parent(c.parent, W(kOriginal));
@@ -226,7 +229,7 @@ TEST(FilePathAllocationTest, AppendRelativePathLeavesThePathToExtendUntouched) {
       }
       return run;
     });
-    EXPECT_GT(runs, 1u) << c.name << " allocated nothing: the row tests no failure";
+    EXPECT_EQ(runs > 1, c.extends) << c.name << (c.extends ? " took no memory" : " took memory");
   }
 }
 
@@ -237,10 +240,9 @@ struct QueryCase {
   std::function<bool(const FilePath& receiver, const FilePath& argument)> query;
 };
 
-// The yes-or-no questions about components: a failure reaches the caller and changes neither
-// path; a run that gets through gives the plain call's answer. Short paths may need no memory
-// at all, so only the table as a whole must meet a failure.
-TEST(FilePathAllocationTest, ComponentQueriesPropagateTheFailureAndKeepBothPaths) {
+// The yes-or-no questions about components take no memory: with every allocation failing
+// they give the plain call's answer and change neither path.
+TEST(FilePathAllocationTest, ComponentQueriesTakeNoMemory) {
   const auto isParent = [](const FilePath& p, const FilePath& child) { return p.IsParent(child); };
   const auto referencesParent = [](const FilePath& p, const FilePath&) {
     return p.ReferencesParent();
@@ -256,26 +258,20 @@ TEST(FilePathAllocationTest, ComponentQueriesPropagateTheFailureAndKeepBothPaths
        referencesParent},
       {"ReferencesParent, short", W(u"C:\\first directory\\...\\file.txt"), {}, referencesParent},
   };
-  bool anyFailed = false;
   for (const QueryCase& c : cases) {
     const FilePath receiver(c.receiver, W(kOriginal));
     const FilePath argument(c.argument, W(kOriginal));
     const FilePath receiverBefore = receiver;
     const FilePath argumentBefore = argument;
     const bool expected = c.query(receiver, argument);
-    const unsigned long runs = FailEachAllocationInTurn(c.name, [&](unsigned long n) {
-      bool result = !expected;
-      const FaultRun run = runFailingAllocation(n, [&] { result = c.query(receiver, argument); });
-      EXPECT_TRUE(SameStrings(receiver, receiverBefore)) << c.name << ", allocation " << n;
-      EXPECT_TRUE(SameStrings(argument, argumentBefore)) << c.name << ", allocation " << n;
-      if (!run.fired) {
-        EXPECT_EQ(result, expected) << c.name;
-      }
-      return run;
-    });
-    anyFailed = anyFailed || runs > 1;
+    bool result = !expected;
+    const FaultRun run = runFailingAllocation(1, [&] { result = c.query(receiver, argument); });
+    EXPECT_FALSE(run.fired) << c.name << " took memory";
+    EXPECT_TRUE(run.passedOn()) << c.name;
+    EXPECT_EQ(result, expected) << c.name;
+    EXPECT_TRUE(SameStrings(receiver, receiverBefore)) << c.name;
+    EXPECT_TRUE(SameStrings(argument, argumentBefore)) << c.name;
   }
-  EXPECT_TRUE(anyFailed) << "no query allocated: the table tests no failure";
 }
 
 }  // namespace

@@ -28,30 +28,33 @@ class OverrideSaveCrashTest : public DriveTest {
 };
 
 TEST_F(OverrideSaveCrashTest, EveryStepOfACommitLeavesACompleteFolder) {
-  for (const bool oldFolder : {true, false}) {
-    const std::string kind = oldFolder ? "over an old folder" : "without an old folder";
+  for (const SaveEnding& c : kSaveEndings) {
+    if (!c.commit) continue;
+    const auto folderOf = [&](const std::string& run) {
+      return run + (c.oldFolder ? "-old" : "") + (c.firstNameTaken ? "-taken" : "");
+    };
     unsigned long calls = 0;
     {
-      OverrideSaveScene probe(drive_, "probe" + std::to_string(oldFolder), oldFolder);
+      OverrideSaveScene probe(drive_, folderOf("probe"), c.oldFolder, c.firstNameTaken);
       winport::testing::reset();
       probe.pack().endHandleOverrideSave(true);
       calls = winport::testing::totalCallCount();
       winport::testing::reset();
     }
-    EXPECT_GT(calls, 3u) << kind;
+    EXPECT_GT(calls, 3u) << c.name;
     // Stopping after the last call is the commit that ran to its end.
     for (unsigned long step = 1; step <= calls + 1; ++step) {
-      OverrideSaveScene scene(
-          drive_, "stop" + std::to_string(step) + "-" + std::to_string(oldFolder), oldFolder);
+      OverrideSaveScene scene(drive_, folderOf("stop" + std::to_string(step)), c.oldFolder,
+                              c.firstNameTaken);
       winport::testing::reset();
-      winport::testing::failAllCallsFrom(step, ERROR_IO_DEVICE);
+      winport::testing::failAllCallsFrom(step, winport::ERROR_IO_DEVICE);
       scene.pack().endHandleOverrideSave(true);
       scene.closePackage();
       winport::testing::reset();
       const Outcome outcome = scene.outcome();
-      EXPECT_NE(outcome, Outcome::kLost) << kind << ", stopped at call " << step;
+      EXPECT_NE(outcome, Outcome::kLost) << c.name << ", stopped at call " << step;
       if (step > calls) {
-        EXPECT_EQ(outcome, Outcome::kNewInPlace) << kind;
+        EXPECT_EQ(outcome, Outcome::kNewInPlace) << c.name;
       }
     }
   }

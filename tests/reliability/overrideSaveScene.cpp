@@ -14,10 +14,19 @@ const Tree kWrittenFolder = {{"image001.png", "new png"}, {"filelist.xml", "new 
 
 }  // namespace
 
+bool isSetAsideName(const std::string& name) {
+  const std::string mark = "report.~";
+  if (name.size() <= mark.size() || name.compare(0, mark.size(), mark) != 0) return false;
+  return name.find_first_not_of("0123456789", mark.size()) == std::string::npos;
+}
+
 OverrideSaveScene::OverrideSaveScene(const TempDrive& drive, const std::string& folder,
-                                     bool withOldFolder)
+                                     bool withOldFolder, bool firstNameTaken)
     : drive_(drive), folder_(folder), withOldFolder_(withOldFolder) {
   drive_.mkdir(folder_);
+  if (firstNameTaken) {
+    std::filesystem::create_symlink(drive_.posix(rel("nowhere")), drive_.posix(rel("report.~1")));
+  }
   if (withOldFolder_) {
     for (const auto& [name, contents] : kOldFolder)
       drive_.write(rel("report.files/" + name), contents);
@@ -34,20 +43,22 @@ OverrideSaveScene::Outcome OverrideSaveScene::outcome() const {
   const auto finalFolder = snapshot(drive_.posix(rel("report.files")));
   const bool writtenWhole = snapshot(drive_.posix(rel("x1.files"))) == kWrittenFolder;
   if (finalFolder == kWrittenFolder) return Outcome::kNewInPlace;
-  if (writtenWhole &&
-      finalFolder == (withOldFolder_ ? std::optional<Tree>(kOldFolder) : std::nullopt)) {
-    return Outcome::kOldInPlace;
-  }
+  if (writtenWhole && oldFolderKept()) return Outcome::kOldInPlace;
   if (writtenWhole && !finalFolder && setAsideLeft()) return Outcome::kOldSetAside;
   return Outcome::kLost;
 }
 
 bool OverrideSaveScene::writtenGone() const { return !drive_.exists(rel("x1.files")); }
 
+bool OverrideSaveScene::oldFolderKept() const {
+  return snapshot(drive_.posix(rel("report.files"))) ==
+         (withOldFolder_ ? std::optional<Tree>(kOldFolder) : std::nullopt);
+}
+
 bool OverrideSaveScene::setAsideLeft() const {
   for (const auto& entry : std::filesystem::directory_iterator(drive_.posix(folder_))) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("report.files~", 0) == 0 && snapshot(entry.path()) == kOldFolder) return true;
+    if (isSetAsideName(name) && snapshot(entry.path()) == kOldFolder) return true;
   }
   return false;
 }

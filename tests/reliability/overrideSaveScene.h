@@ -26,7 +26,10 @@ class OverrideSaveScene {
     kLost,         // anything else
   };
 
-  OverrideSaveScene(const TempDrive& drive, const std::string& folder, bool withOldFolder);
+  // With `firstNameTaken`, a link to nothing bears the first name the old folder would be set
+  // aside under: the existence tests miss it, the move finds the name taken.
+  OverrideSaveScene(const TempDrive& drive, const std::string& folder, bool withOldFolder,
+                    bool firstNameTaken = false);
 
   vellum::HtmlPack& pack() { return *pack_; }
   // Destroys the package, closing whatever it still holds open.
@@ -35,6 +38,8 @@ class OverrideSaveScene {
   Outcome outcome() const;
   // No folder under the working name.
   bool writtenGone() const;
+  // The final name holds the old folder whole (nothing, in a scene without one).
+  bool oldFolderKept() const;
   // A set-aside copy of the old folder is still there.
   bool setAsideLeft() const;
   // The main file is there with the written contents.
@@ -51,16 +56,22 @@ class OverrideSaveScene {
 
 const char* outcomeName(OverrideSaveScene::Outcome outcome);
 
-// The three ways a package's save can end, each with or without an old folder to replace.
+// A name under which a commit sets the old folder report.files aside: report.~1, report.~2, ...
+bool isSetAsideName(const std::string& name);
+
+// The ways a package's save can end, with or without an old folder to replace, and with the
+// first set-aside name taken by what the existence tests miss.
 struct SaveEnding {
   const char* name;
   bool commit;
   bool oldFolder;
+  bool firstNameTaken;
 };
 inline constexpr SaveEnding kSaveEndings[] = {
-    {"commit over an old folder", true, true},
-    {"commit without an old folder", true, false},
-    {"abandon", false, true},
+    {"commit over an old folder", true, true, false},
+    {"commit over an old folder, the first set-aside name taken", true, true, true},
+    {"commit without an old folder", true, false, false},
+    {"abandon", false, true, false},
 };
 
 }  // namespace vellum_test

@@ -159,10 +159,11 @@ TEST_F(PackageAllocationTest, EndHandleOverrideSave) {
       const std::size_t handles = OpenHandles();
       FaultRun run;
       {
-        OverrideSaveScene scene(
-            drive_,
-            runFolder(n) + (c.commit ? "-commit" : "-abandon") + (c.oldFolder ? "-old" : ""),
-            c.oldFolder);
+        OverrideSaveScene scene(drive_,
+                                runFolder(n) + (c.commit ? "-commit" : "-abandon") +
+                                    (c.oldFolder ? "-old" : "") +
+                                    (c.firstNameTaken ? "-taken" : ""),
+                                c.oldFolder, c.firstNameTaken);
         bool done = false;
         run = runFailingAllocation(n, [&] { done = scene.pack().endHandleOverrideSave(c.commit); });
         EXPECT_TRUE(run.passedOn()) << c.name << ", allocation " << n;

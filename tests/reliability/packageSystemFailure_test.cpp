@@ -135,18 +135,19 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
   for (const SaveEnding& c : kSaveEndings) {
     std::size_t run = 0;
     const auto folderOf = [&](std::size_t n) {
-      return runFolder(n) + (c.commit ? "-commit" : "-abandon") + (c.oldFolder ? "-old" : "");
+      return runFolder(n) + (c.commit ? "-commit" : "-abandon") + (c.oldFolder ? "-old" : "") +
+             (c.firstNameTaken ? "-taken" : "");
     };
     CallCounts counts;
     {
-      OverrideSaveScene probe(drive_, folderOf(run++), c.oldFolder);
+      OverrideSaveScene probe(drive_, folderOf(run++), c.oldFolder, c.firstNameTaken);
       counts = countCalls([&] { probe.pack().endHandleOverrideSave(c.commit); });
     }
     EXPECT_FALSE(faultsFor(counts).empty());
     for (const CallFault& fault : faultsFor(counts)) {
       const std::size_t handles = OpenHandles();
       {
-        OverrideSaveScene scene(drive_, folderOf(run++), c.oldFolder);
+        OverrideSaveScene scene(drive_, folderOf(run++), c.oldFolder, c.firstNameTaken);
         inject(fault);
         const bool done = scene.pack().endHandleOverrideSave(c.commit);
         winport::testing::reset();
@@ -158,8 +159,11 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
           if (done && scene.setAsideLeft()) {
             EXPECT_EQ(fault.call, Call::SHFileOperationW) << c.name << ", " << describe(fault);
           }
-        } else if (done) {
-          EXPECT_TRUE(scene.writtenGone()) << c.name << ", " << describe(fault);
+        } else {
+          EXPECT_TRUE(scene.oldFolderKept()) << c.name << ", " << describe(fault);
+          if (done) {
+            EXPECT_TRUE(scene.writtenGone()) << c.name << ", " << describe(fault);
+          }
         }
         if (done) {
           EXPECT_EQ(scene.pack().size(), 0u) << c.name << ", " << describe(fault);

@@ -59,6 +59,12 @@ std::string differences(const Tree& got, const Tree& want) {
 
 std::string pageViolation(const Tree& drive, const PageFolders& page, bool committed) {
   const std::optional<Tree> finalFolder = subtree(drive, join(page.parent, page.finalName));
+  if (committed && !page.mainFile.empty()) {
+    const auto main = drive.find(join(page.parent, page.mainFile));
+    if (main == drive.end() || main->second != page.mainBytes) {
+      return "the commit reported success but the main file " + page.mainFile + " is not whole";
+    }
+  }
   if (finalFolder == page.newFolder) return {};
   if (committed) {
     return "the commit reported success but the final folder is not the written one (" +

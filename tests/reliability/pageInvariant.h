@@ -17,11 +17,14 @@ struct PageFolders {
   std::string finalName;          // the companion folder's name in it
   std::optional<Tree> oldFolder;  // the document's folder before the save, when it had one
   Tree newFolder;                 // the folder the save wrote
+  // The main file the save wrote, by its name in `parent`, and its bytes; none when empty.
+  std::string mainFile;
+  std::string mainBytes;
 };
 
 // Empty when `drive` (a whole drive) keeps `page` as above; once the commit has reported
-// success (`committed`) only the new folder under the final name will do. Otherwise says what
-// is wrong.
+// success (`committed`) only the new folder under the final name will do, beside the whole main
+// file. Otherwise says what is wrong.
 std::string pageViolation(const Tree& drive, const PageFolders& page, bool committed);
 
 }  // namespace vellum_test

@@ -22,8 +22,13 @@ Tree drive(const std::vector<std::pair<std::string, Tree>>& folders) {
 }
 
 TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNewIsIn) {
-  const PageFolders withOld{"doc", "report.files", kOld, kNew};
-  const PageFolders withoutOld{"doc", "report.files", std::nullopt, kNew};
+  const PageFolders withOld{"doc", "report.files", kOld, kNew, "", ""};
+  const PageFolders withoutOld{"doc", "report.files", std::nullopt, kNew, "", ""};
+  const PageFolders withMain{"doc", "report.files", kOld, kNew, "x1.htm", "page"};
+  const auto withMainFile = [](Tree tree, const std::string& bytes) {
+    tree["doc/x1.htm"] = bytes;
+    return tree;
+  };
   const Tree shortNew = {{"a.png", "new"}, {"list.xml", "new list"}};
   const Tree emptyNew = {{"a.png", ""}, {"list.xml", "new list"}};
   const Tree partNew = {{"a.png", "new a"}};
@@ -61,6 +66,14 @@ TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNe
        true, false},
       {"nothing in place after a reported success", withoutOld, drive({{"x1.files", kNew}}), true,
        false},
+      {"the whole main file beside the new folder, committed", withMain,
+       withMainFile(drive({{"report.files", kNew}}), "page"), true, true},
+      {"a short main file beside the new folder, committed", withMain,
+       withMainFile(drive({{"report.files", kNew}}), "pa"), true, false},
+      {"no main file beside the new folder, committed", withMain, drive({{"report.files", kNew}}),
+       true, false},
+      {"a short main file before the commit reported", withMain,
+       withMainFile(drive({{"report.files", kOld}}), ""), false, true},
   };
   for (const auto& c : cases) {
     const std::string wrong = pageViolation(c.drive, c.page, c.committed);

@@ -79,13 +79,18 @@ bool Dir::createDirImpl(const FilePath& path, bool* created) {
 
 bool Dir::deleteDir(bool recursive) { return removePath(path_, recursive); }
 
-bool Dir::moveDir(const FilePath& dest) {
-  if (dest.empty() || !isSystemPath(dest.value()) || !IsExist(path_)) return false;
-  // Copied before the move: once the directory has moved, the path must follow it.
-  FilePath moved(dest);
-  if (!winport::MoveFileExW(path_.value().c_str(), dest.value().c_str(), MOVEFILE_COPY_ALLOWED)) {
+bool Dir::moveDir(const FilePath& dest) { return moveDir(dest, nullptr); }
+
+bool Dir::moveDir(const FilePath& dest, PlatformFileError* error) {
+  if (error) *error = kPlatformFileFailed;
+  if (dest.empty() || !isSystemPath(dest.value())) return false;
+  if (!IsExist(path_)) {
+    if (error) *error = kPlatformFileNotFound;
     return false;
   }
+  // Copied before the move: once the directory has moved, the path must follow it.
+  FilePath moved(dest);
+  if (!movePath(path_, dest, error)) return false;
   path_ = std::move(moved);
   return true;
 }
@@ -125,6 +130,14 @@ bool Dir::isRelDirExist(const FilePath& rel) {
 }
 
 bool Dir::isValid() const { return IsExist(path_); }
+
+bool Dir::isDistinctFrom(const FilePath& other) const {
+  FileIdentity own;
+  if (queryIdentity(path_, &own) != kPlatformFileOk) return false;
+  FileIdentity theirs;
+  const PlatformFileError error = queryIdentity(other, &theirs);
+  return error == kPlatformFileNotFound || (error == kPlatformFileOk && !(own == theirs));
+}
 
 FilePath Dir::path() const { return path_; }
 

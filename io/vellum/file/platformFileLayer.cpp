@@ -85,6 +85,25 @@ PlatformFileError errorOf(DWORD lastError) {
   }
 }
 
+// A move refused because the destination is taken reports that with its own code.
+PlatformFileError moveErrorOf(DWORD lastError) {
+  return lastError == ERROR_ALREADY_EXISTS ? kPlatformFileExists : errorOf(lastError);
+}
+
+// Why an identity could not be asked: each of these says that nothing can bear the path, as
+// ERROR_FILE_NOT_FOUND does.
+PlatformFileError identityErrorOf(DWORD lastError) {
+  switch (lastError) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_NETPATH:
+      return kPlatformFileNotFound;
+    default:
+      return errorOf(lastError);
+  }
+}
+
 // Whether an open that succeeded reports a new file.
 bool createdBy(int flags, DWORD lastError) {
   if (flags & kPlatformFileOpenAlways) return lastError != ERROR_ALREADY_EXISTS;
@@ -216,6 +235,35 @@ bool queryPathInfo(const FilePath& path, PathInfo* info) {
   }
   info->isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return true;
+}
+
+PlatformFileError queryIdentity(const FilePath& path, FileIdentity* identity) {
+  if (!isSystemPath(path.value())) return kPlatformFileNotFound;
+  // A missing name is told by its attributes, without an open that is bound to fail.
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!winport::GetFileAttributesExW(path.value().c_str(), winport::GetFileExInfoStandard, &data)) {
+    return identityErrorOf(winport::GetLastError());
+  }
+  // Attributes alone, shared every way: such a handle takes no part in others' opens, moves or
+  // removals. Backup semantics let it open a directory.
+  OwnedHandle handle;
+  handle.set(winport::CreateFileW(path.value().c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.isValid()) return identityErrorOf(winport::GetLastError());
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (!winport::GetFileInformationByHandle(handle.get(), &information)) return kPlatformFileFailed;
+  identity->volumeSerial = information.dwVolumeSerialNumber;
+  identity->indexHigh = information.nFileIndexHigh;
+  identity->indexLow = information.nFileIndexLow;
+  return kPlatformFileOk;
+}
+
+bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error) {
+  const bool moved = winport::MoveFileExW(from.value().c_str(), to.value().c_str(),
+                                          MOVEFILE_COPY_ALLOWED) != FALSE;
+  if (error) *error = moved ? kPlatformFileOk : moveErrorOf(winport::GetLastError());
+  return moved;
 }
 
 bool removePath(const FilePath& path, bool recursive) {

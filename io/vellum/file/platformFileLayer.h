@@ -59,6 +59,31 @@ long long getFileHandleSize(void* handle);
 // False leaves `info` as it was.
 bool queryPathInfo(const FilePath& path, PathInfo* info);
 
+// What tells one file or directory from another on this machine: the same for every name that
+// reaches it, and kept when it moves.
+struct FileIdentity {
+  unsigned long volumeSerial = 0;
+  unsigned long indexHigh = 0;
+  unsigned long indexLow = 0;
+
+  bool operator==(const FileIdentity& other) const {
+    return volumeSerial == other.volumeSerial && indexHigh == other.indexHigh &&
+           indexLow == other.indexLow;
+  }
+};
+
+// Asks the system for the identity of the file or directory at `path`, through a handle open for
+// that alone, which neither blocks others nor is left open. kPlatformFileOk with *identity set;
+// kPlatformFileNotFound when nothing can bear the path (a name or a folder on the way is missing,
+// or the path is no name the system takes); otherwise why it could not be asked. Anything but
+// kPlatformFileOk leaves *identity as it was.
+PlatformFileError queryIdentity(const FilePath& path, FileIdentity* identity);
+
+// Moves the file or directory at `from` to `to` (across volumes a file is copied), never
+// replacing what bears `to`. *error, when given, receives kPlatformFileOk or why the move failed:
+// kPlatformFileExists when something already bears `to`.
+bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error);
+
 // Removes a file or an empty directory, or with `recursive` a whole tree, silently and
 // permanently; a non-recursive removal never removes a directory that is not empty. True also
 // when nothing stood at the path inside an existing folder. False, with nothing touched, for a

@@ -5,6 +5,9 @@
 
 #include <htmlwriter/platformFile.h>
 
+#include "pack/companionFolder.h"
+#include "pack/deviceName.h"
+
 namespace vellum {
 
 namespace {
@@ -14,15 +17,6 @@ using namespace vcore::literals;
 // Every file of a package is created afresh, truncating an existing one, and shared for
 // reading and writing.
 constexpr int kPartFlags = kPlatformFileCreateAlways | kPlatformFileRead | kPlatformFileWrite;
-
-// The companion folder of `main`: its value and its final name (empty when `main` has none),
-// each without the extension and followed by ".files".
-FilePath companionFolder(const FilePath& main) {
-  const vcore::vx_wstring suffix = u".files"_vx;
-  vcore::vx_wstring finalName;
-  if (!main.valueOriginal().empty()) finalName = main.RemoveExtensionOriginal().value() + suffix;
-  return FilePath(main.RemoveExtension().value() + suffix, finalName);
-}
 
 // The last component of the name that `path` finally bears (its valueOriginal's, or its value's
 // when it has no other), as the value of a path without valueOriginal.
@@ -75,9 +69,10 @@ bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir
 }
 
 HtmlPart* HtmlPack::createPart(const FilePath& rel) {
-  // Without a folder the file would land beside the current directory, and a ".." component
-  // would reach outside the folder, up to the main file itself.
-  if (packDir_.path_.empty() || rel.ReferencesParent()) return nullptr;
+  // Without a folder the file would land beside the current directory, a ".." component would
+  // reach outside the folder, up to the main file itself, and on Windows a device's name would
+  // open the device, the part's data going nowhere.
+  if (packDir_.path_.empty() || rel.ReferencesParent() || hasDeviceComponent(rel)) return nullptr;
   std::unique_ptr<File> file(packDir_.createRelativeFile(rel, kPartFlags, nullptr, nullptr));
   if (!file || !file->isValid()) return nullptr;
   PartHolder part(new HtmlPart(file.release()));

@@ -2,9 +2,10 @@
 // folder under its final name, or is deleted.
 #include <htmlwriter/htmlPack.h>
 
-#include <string>
-
+#include <htmlwriter/platformFile.h>
 #include <winport/crt.h>
+
+#include "pack/companionFolder.h"
 
 namespace vellum {
 
@@ -18,20 +19,17 @@ bool hasOtherFinalName(const FilePath& folder) {
          winport::_wcsicmp(folder.value().c_str(), folder.valueOriginal().c_str()) != 0;
 }
 
-// The first of `path`~1, `path`~2, ... under which nothing exists.
-FilePath freeSibling(const FilePath& path) {
-  for (unsigned long n = 1;; ++n) {
-    const vcore::vx_wstring number = vcore::from_utf8(std::to_string(n));
-    const FilePath candidate(path.value() + u"~"_vx + number, vcore::vx_wstring());
-    if (!File::IsExist(candidate) && !Dir::IsExist(candidate)) return candidate;
+// Moves `old`, the folder under the final name `target`, to the first of target's set-aside
+// names that nothing bears. A name the move finds taken, also by an entry that the existence
+// tests cannot see, passes the turn to the next one. False, with nothing moved, when the move
+// is refused for another reason or every name is taken.
+bool setAside(Dir& old, const FilePath& target) {
+  for (unsigned number = 1; number <= kSetAsideNames; ++number) {
+    PlatformFileError error = kPlatformFileOk;
+    if (old.moveDir(setAsideFolder(target, number), &error)) return true;
+    if (error != kPlatformFileExists) return false;
   }
-}
-
-// Moves the folder set aside at `aside` back to `target`, unless the set-aside never happened or
-// something has taken its place; should even this fail, the old files stay under `aside`.
-void putBack(const FilePath& aside, const FilePath& target) {
-  if (Dir::IsExist(target) || !Dir::IsExist(aside)) return;
-  Dir(aside, nullptr).moveDir(target);
+  return false;
 }
 
 }  // namespace
@@ -39,11 +37,14 @@ void putBack(const FilePath& aside, const FilePath& target) {
 bool HtmlPack::endHandleOverrideSave(bool commit) {
   const FilePath written = packDir_.path();
   if (!hasOtherFinalName(written) || !Dir::IsExist(written)) return false;
+  const FilePath target(written.valueOriginal(), vcore::vx_wstring());
+  // Two spellings of one folder, or a folder the system cannot tell from it: abandoning would
+  // delete the document's own folder, and a commit would set it aside.
+  if (!packDir_.isDistinctFrom(target)) return false;
   if (!commit) {
     resetPartMap();
     return packDir_.deleteDir(true);
   }
-  const FilePath target(written.valueOriginal(), vcore::vx_wstring());
   if (File::IsExist(target)) return false;
   if (Dir::IsExist(target)) return replaceFolder(target);
   resetPartMap();
@@ -53,19 +54,20 @@ bool HtmlPack::endHandleOverrideSave(bool commit) {
 // The old folder is removed only once the written one stands in its place, so that a failed
 // move, or one cut short by exhausted memory, leaves the document its old supporting files.
 bool HtmlPack::replaceFolder(const FilePath& target) {
-  const FilePath aside = freeSibling(target);
   Dir old(target, nullptr);  // the folder exists: nothing is created
+  if (!setAside(old, target)) return false;
+  // From here on the old folder goes back under its name, unless the written one stands there;
+  // should even that move fail, the old files stay under the set-aside name.
   bool inPlace = false;
   try {
-    if (!old.moveDir(aside)) return false;
     resetPartMap();
     inPlace = packDir_.moveDir(target);
   } catch (...) {
-    putBack(aside, target);
+    old.moveDir(target);
     throw;
   }
   if (!inPlace) {
-    putBack(aside, target);
+    old.moveDir(target);
     return false;
   }
   old.deleteDir(true);

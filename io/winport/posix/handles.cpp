@@ -1,5 +1,7 @@
 #include "handles.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace winport {
@@ -16,6 +18,52 @@ struct Table {
 Table& table() {
   static Table t;
   return t;
+}
+
+// The handles a thread used last, each with a weak reference to its entry. A handle value is
+// never given out again, so a remembered value names its own entry or a closed one. The weak
+// reference keeps the entry's memory but not its descriptor.
+class RecentHandles {
+ public:
+  // The entry of `handle` if it is remembered and still open, else null.
+  OpenFilePtr find(HANDLE handle) const {
+    for (const Slot& slot : slots_) {
+      if (slot.handle != handle) continue;
+      OpenFilePtr file = slot.file.lock();
+      if (file && !file->closed.load(std::memory_order_acquire)) return file;
+      return nullptr;
+    }
+    return nullptr;
+  }
+
+  // Forgets `handle`, if it is remembered, and lets go of its entry's memory.
+  void forget(HANDLE handle) {
+    for (Slot& slot : slots_) {
+      if (slot.handle == handle) slot = Slot{};
+    }
+  }
+
+  // Remembers `file` as the entry of `handle`, in place of the handle used longest ago.
+  void remember(HANDLE handle, const OpenFilePtr& file) {
+    slots_[next_] = Slot{handle, file};
+    next_ = (next_ + 1) % kSlots;
+  }
+
+ private:
+  // A copy between two files reads one handle and writes another: both stay remembered.
+  static constexpr std::size_t kSlots = 4;
+
+  struct Slot {
+    HANDLE handle = nullptr;
+    std::weak_ptr<OpenFile> file;
+  };
+  std::array<Slot, kSlots> slots_;
+  std::size_t next_ = 0;
+};
+
+RecentHandles& recentHandles() {
+  thread_local RecentHandles recent;
+  return recent;
 }
 
 }  // namespace
@@ -46,16 +94,28 @@ OpenFilePtr remove(const Guard&, HANDLE handle) {
   if (it == t.entries.end()) return nullptr;
   OpenFilePtr file = std::move(it->second);
   t.entries.erase(it);
+  file->closed.store(true, std::memory_order_release);
+  // A thread mostly closes the handles it used: their entries' memory goes with them. Another
+  // thread that used the handle lets go of it when it has used a few others, or when it ends.
+  recentHandles().forget(handle);
   return file;
 }
 
 const Entries& entries(const Guard&) { return table().entries; }
 
 OpenFilePtr find(HANDLE handle) {
-  Guard guard;
-  Table& t = table();
-  const auto it = t.entries.find(handle);
-  return it == t.entries.end() ? nullptr : it->second;
+  RecentHandles& recent = recentHandles();
+  if (OpenFilePtr file = recent.find(handle)) return file;
+  OpenFilePtr file;
+  {
+    Guard guard;
+    Table& t = table();
+    const auto it = t.entries.find(handle);
+    if (it == t.entries.end()) return nullptr;
+    file = it->second;
+  }
+  recent.remember(handle, file);
+  return file;
 }
 
 }  // namespace handles

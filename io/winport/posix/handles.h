@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -36,6 +37,8 @@ struct OpenFile {
   bool directory = false;  // opened with FILE_FLAG_BACKUP_SEMANTICS; no data to transfer
   FileIdentity identity;
   std::string path;  // the POSIX path, kept current when the file is moved
+  // Set when the handle is closed, while transfers that found it may still hold the entry.
+  std::atomic<bool> closed{false};
 };
 
 using OpenFilePtr = std::shared_ptr<OpenFile>;
@@ -65,8 +68,10 @@ OpenFilePtr remove(const Guard&, HANDLE handle);
 using Entries = std::map<HANDLE, OpenFilePtr>;
 const Entries& entries(const Guard&);
 
-// The entry of an open handle, or null; takes the lock itself. The entry stays usable (its
-// descriptor open) as long as the pointer is held, even if the handle is closed meanwhile.
+// The entry of an open handle, or null. The entry stays usable (its descriptor open) as long
+// as the pointer is held, even if the handle is closed meanwhile. Takes the lock only for a
+// handle that the calling thread has not used lately, so that threads using their own handles
+// do not wait for one another.
 OpenFilePtr find(HANDLE handle);
 
 }  // namespace handles

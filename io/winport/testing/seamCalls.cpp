@@ -6,6 +6,7 @@
 #include <winport/testing.h>
 
 #include "platform/platform.h"
+#include "testing/changeObserver.h"
 #include "testing/faultSchedule.h"
 
 namespace winport {
@@ -30,6 +31,54 @@ Result checked(Call call, Result failure, Platform platformCall) {
   return seam::inPlatform(platformCall);
 }
 
+// A record of `call` for the observer, its other fields empty.
+testing::ChangeRecord recordOf(Call call) {
+  testing::ChangeRecord record{};
+  record.call = call;
+  return record;
+}
+
+// Hands the observer the record of a call that succeeded, leaving the last error as the call
+// left it.
+void report(const testing::ChangeRecord& record) {
+  const DWORD error = platform::GetLastError();
+  seam::observe(record);
+  platform::SetLastError(error);
+}
+
+// Reports a successful call of `call` on `name` when an observer is set; passes `result` on.
+template <typename Result>
+Result reportNamed(Call call, const unsigned short* name, Result result) {
+  if (result && seam::observing()) {
+    testing::ChangeRecord record = recordOf(call);
+    record.name = name;
+    report(record);
+  }
+  return result;
+}
+
+// Where a transfer through `file` starts: its own offset, or else the file's position, asked of
+// the platform with the last error kept.
+ULONGLONG transferStart(HANDLE file, LPOVERLAPPED overlapped) {
+  if (overlapped != nullptr) {
+    return (static_cast<ULONGLONG>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
+  }
+  const DWORD error = platform::GetLastError();
+  LARGE_INTEGER none = {};
+  LARGE_INTEGER position = {};
+  platform::SetFilePointerEx(file, none, &position, FILE_CURRENT);
+  platform::SetLastError(error);
+  return static_cast<ULONGLONG>(position.QuadPart);
+}
+
+// Whether a handle that CreateFileW gave out is a directory's.
+bool isDirectoryHandle(HANDLE handle, DWORD flags) {
+  if ((flags & FILE_FLAG_BACKUP_SEMANTICS) == 0) return false;
+  BY_HANDLE_FILE_INFORMATION information = {};
+  return platform::GetFileInformationByHandle(handle, &information) &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // A transfer that is failed has moved nothing.
 BOOL failTransfer(DWORD error, LPDWORD transferred) {
   if (transferred != nullptr) *transferred = 0;
@@ -46,7 +95,18 @@ HANDLE CreateFileW(const unsigned short* name, DWORD access, DWORD share,
   const HANDLE handle = seam::inPlatform([&] {
     return platform::CreateFileW(name, access, share, security, disposition, flags, templateFile);
   });
-  if (handle != INVALID_HANDLE_VALUE) seam::handleOpened();
+  if (handle == INVALID_HANDLE_VALUE) return handle;
+  seam::handleOpened();
+  if (seam::observing()) {
+    testing::ChangeRecord record = recordOf(Call::CreateFileW);
+    record.handle = handle;
+    record.name = name;
+    record.flags = disposition;
+    const DWORD error = platform::GetLastError();
+    record.directory = isDirectoryHandle(handle, flags);
+    platform::SetLastError(error);
+    report(record);
+  }
   return handle;
 }
 
@@ -60,8 +120,21 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPE
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
   const seam::Entry entry = seam::enter(Call::WriteFile);
   if (entry.fail) return failTransfer(entry.error, written);
-  return seam::inPlatform(
+  if (!seam::observing()) {
+    return seam::inPlatform(
+        [&] { return platform::WriteFile(file, buffer, count, written, overlapped); });
+  }
+  testing::ChangeRecord record = recordOf(Call::WriteFile);
+  record.handle = file;
+  record.offset = transferStart(file, overlapped);
+  record.bytes = buffer;
+  const BOOL done = seam::inPlatform(
       [&] { return platform::WriteFile(file, buffer, count, written, overlapped); });
+  if (done) {
+    record.count = written != nullptr ? *written : count;
+    report(record);
+  }
+  return done;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
@@ -75,12 +148,28 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER positi
 }
 
 BOOL SetEndOfFile(HANDLE file) {
-  return checked(Call::SetEndOfFile, BOOL{FALSE}, [&] { return platform::SetEndOfFile(file); });
+  const seam::Entry entry = seam::enter(Call::SetEndOfFile);
+  if (entry.fail) return fail(entry.error);
+  testing::ChangeRecord record = recordOf(Call::SetEndOfFile);
+  const bool observed = seam::observing();
+  if (observed) {
+    record.handle = file;
+    record.offset = transferStart(file, nullptr);
+  }
+  const BOOL done = seam::inPlatform([&] { return platform::SetEndOfFile(file); });
+  if (done && observed) report(record);
+  return done;
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
-  return checked(Call::FlushFileBuffers, BOOL{FALSE},
-                 [&] { return platform::FlushFileBuffers(file); });
+  const BOOL done = checked(Call::FlushFileBuffers, BOOL{FALSE},
+                            [&] { return platform::FlushFileBuffers(file); });
+  if (done && seam::observing()) {
+    testing::ChangeRecord record = recordOf(Call::FlushFileBuffers);
+    record.handle = file;
+    report(record);
+  }
+  return done;
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
@@ -105,7 +194,14 @@ BOOL CloseHandle(HANDLE object) {
   if (entry.fail && !entry.stopped) return fail(entry.error);
   const BOOL closed = seam::inPlatform([&] { return platform::CloseHandle(object); });
   // The process pseudo-handle closes with success and was never counted as open.
-  if (closed && object != INVALID_HANDLE_VALUE) seam::handleClosed();
+  if (closed && object != INVALID_HANDLE_VALUE) {
+    seam::handleClosed();
+    if (seam::observing()) {
+      testing::ChangeRecord record = recordOf(Call::CloseHandle);
+      record.handle = object;
+      report(record);
+    }
+  }
   if (entry.stopped) return fail(entry.error);
   return closed;
 }
@@ -125,29 +221,49 @@ BOOL GetFileAttributesExW(const unsigned short* name, GET_FILEEX_INFO_LEVELS lev
 }
 
 BOOL CreateDirectoryW(const unsigned short* name, LPSECURITY_ATTRIBUTES security) {
-  return checked(Call::CreateDirectoryW, BOOL{FALSE},
-                 [&] { return platform::CreateDirectoryW(name, security); });
+  return reportNamed(Call::CreateDirectoryW, name,
+                     checked(Call::CreateDirectoryW, BOOL{FALSE},
+                             [&] { return platform::CreateDirectoryW(name, security); }));
 }
 
 BOOL RemoveDirectoryW(const unsigned short* name) {
-  return checked(Call::RemoveDirectoryW, BOOL{FALSE},
-                 [&] { return platform::RemoveDirectoryW(name); });
+  return reportNamed(Call::RemoveDirectoryW, name,
+                     checked(Call::RemoveDirectoryW, BOOL{FALSE},
+                             [&] { return platform::RemoveDirectoryW(name); }));
 }
 
 BOOL DeleteFileW(const unsigned short* name) {
-  return checked(Call::DeleteFileW, BOOL{FALSE}, [&] { return platform::DeleteFileW(name); });
+  return reportNamed(Call::DeleteFileW, name, checked(Call::DeleteFileW, BOOL{FALSE}, [&] {
+                       return platform::DeleteFileW(name);
+                     }));
 }
 
 BOOL MoveFileExW(const unsigned short* existing, const unsigned short* replacement, DWORD flags) {
-  return checked(Call::MoveFileExW, BOOL{FALSE},
-                 [&] { return platform::MoveFileExW(existing, replacement, flags); });
+  const BOOL done = checked(Call::MoveFileExW, BOOL{FALSE},
+                            [&] { return platform::MoveFileExW(existing, replacement, flags); });
+  if (done && seam::observing()) {
+    testing::ChangeRecord record = recordOf(Call::MoveFileExW);
+    record.name = existing;
+    record.newName = replacement;
+    record.flags = flags;
+    report(record);
+  }
+  return done;
 }
 
 // A failed operation reports its error as its result and touches no last error, as the shell
 // does.
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
   const seam::Entry entry = seam::enter(Call::SHFileOperationW);
-  if (!entry.fail) return seam::inPlatform([&] { return platform::SHFileOperationW(operation); });
+  if (!entry.fail) {
+    const int result = seam::inPlatform([&] { return platform::SHFileOperationW(operation); });
+    if (result == 0 && operation != nullptr && operation->wFunc == FO_DELETE && seam::observing()) {
+      testing::ChangeRecord record = recordOf(Call::SHFileOperationW);
+      record.name = reinterpret_cast<const unsigned short*>(operation->pFrom);
+      report(record);
+    }
+    return result;
+  }
   if (operation != nullptr) operation->fAnyOperationsAborted = FALSE;
   return static_cast<int>(entry.error);
 }

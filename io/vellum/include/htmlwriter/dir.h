@@ -46,6 +46,10 @@ class VELLUM_API Dir {
   // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
   // std::bad_alloc, when no memory is left, comes before the move.
   bool moveDir(const FilePath& dest);
+  // The same; *error, when given, receives kPlatformFileOk or why the move failed:
+  // kPlatformFileExists when something, even an entry the existence tests cannot see, already
+  // bears `dest`, kPlatformFileNotFound when this directory does not exist.
+  bool moveDir(const FilePath& dest, PlatformFileError* error);
 
   // A new File (owned by the caller) opened at path().Append(rel), returned also when the open
   // failed; null for an absolute `rel`, with no out-parameter written. Exhausted memory raises
@@ -62,6 +66,12 @@ class VELLUM_API Dir {
 
   // A directory exists at the path now.
   bool isValid() const;
+  // True when this directory and `other` are known to be two: the system shows each with an
+  // identity of its own (volume serial number and file index), or nothing can bear `other`.
+  // False when they are one directory under two spellings (either separator, "." components,
+  // doubled separators, letter case, a short name...), and when the system cannot tell (this
+  // directory or `other` cannot be opened or asked). Leaves both as they were: nothing stays open.
+  bool isDistinctFrom(const FilePath& other) const;
   FilePath path() const;
   // A directory exists at `path`.
   static bool IsExist(const FilePath& path);

@@ -8,8 +8,9 @@
 //
 // The last error: when an open, readFile, writeFile, truncateFile, flushFile, getFileSize or
 // closeFile reaches the system and the system refuses, GetLastError gives the system's cause.
-// A call that refuses its input first (no open handle, a negative offset or count, a value
-// holding a zero unit or longer than 32767 units) leaves the last error as it was. deleteFile
+// A call that refuses its input first (no open handle, no disposition among the open flags, a
+// negative offset or count, a value holding a zero unit or longer than 32767 units) leaves the
+// last error as it was. deleteFile
 // gives no dependable cause: it may end in the shell's delete, which reports through its result.
 #ifndef HTMLWRITER_FILE_H
 #define HTMLWRITER_FILE_H

@@ -99,11 +99,12 @@ class VELLUM_API FilePath {
   // vector is left empty.
   void GetComponents(std::vector<vcore::vx_wstring>* components) const;
   // True when `child` lies strictly below this path, compared lexically; then `path`, when
-  // given, is extended by the child's remaining components. False leaves `path` untouched.
+  // given, is extended by the child's remaining components. False leaves `path` untouched;
+  // only extending a path takes memory.
   bool AppendRelativePath(const FilePath& child, FilePath* path) const;
-  // AppendRelativePath without a path to extend.
+  // AppendRelativePath without a path to extend; takes no memory.
   bool IsParent(const FilePath& child) const;
-  // True when a component is "..".
+  // True when a component is ".."; takes no memory.
   bool ReferencesParent() const;
 
  private:

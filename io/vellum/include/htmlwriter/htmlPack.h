@@ -59,7 +59,9 @@ class VELLUM_API HtmlPack {
   // Creates the file `rel` (relative, without "..") inside the companion folder, truncating an
   // existing one, and enters its part under rel.value(), replacing a part of that key in the
   // map. Null, with nothing created, when the package has no folder recorded, `rel` is absolute
-  // or climbs out, or the file cannot be opened. Makes no folders.
+  // or climbs out, a component of `rel` is a Windows device name (CON, PRN, AUX, NUL, COM1 to
+  // COM9, LPT1 to LPT9, in any case, also with an extension or trailing dots or spaces; on every
+  // platform), or the file cannot be opened. Makes no folders.
   HtmlPart* createPart(const FilePath& rel);
   // The part whose key equals rel.value() exactly, or null.
   HtmlPart* findPart(const FilePath& rel);
@@ -89,13 +91,20 @@ class VELLUM_API HtmlPack {
 
   // Ends a save written under a working name. commit: the written folder replaces the folder
   // under its final name; otherwise the written folder is deleted. True when that was done;
-  // false when there was nothing to do (no final name, names equal without regard to case, no
-  // written folder) or it failed. A commit sets an old folder under the final name aside and
+  // false when there was nothing to do or it failed. Nothing to do: no final name, names equal
+  // without regard to case, no written folder, or a written folder that the system shows to be
+  // the folder under the final name spelled another way (either separator, "." or ".."
+  // components, doubled separators, letter case, a short name), or cannot tell from it; then
+  // nothing is deleted, moved or closed, for either ending. A commit sets an old folder under
+  // the final name aside, in the same parent folder, under the first free name of report.~1,
+  // report.~2, ... up to report.~9999 (for report.files: never longer than the final name,
+  // passing over names that are taken, also by entries the existence tests cannot see), and
   // removes it only once the written folder stands in its place: when the old folder cannot be
   // set aside, nothing is closed or moved; when the written folder cannot be moved, or memory
-  // runs out before it stands in place, the old one is put back. The parts are destroyed (their
-  // files closed) just before the written folder is moved or deleted; a call that stops earlier
-  // leaves them usable.
+  // runs out before it stands in place, the old one is put back. A set-aside folder that cannot
+  // be removed afterwards stays under its set-aside name, and the commit is still done. The
+  // parts are destroyed (their files closed) just before the written folder is moved or
+  // deleted; a call that stops earlier leaves them usable.
   bool endHandleOverrideSave(bool commit);
 
  private:

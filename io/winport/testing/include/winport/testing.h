@@ -64,6 +64,34 @@ std::size_t openHandleCount();
 // shortage as an error code) from the library's.
 bool insidePlatformCall();
 
+// A call that succeeded and may have changed the file system, as an observer hears of it. The
+// names are the caller's, zero-terminated, and valid only while the observer runs.
+struct ChangeRecord {
+  Call call;
+  // CreateFileW: the handle it gave out; WriteFile, SetEndOfFile, FlushFileBuffers and
+  // CloseHandle: the handle they were given.
+  HANDLE handle;
+  // CreateFileW, CreateDirectoryW, RemoveDirectoryW, DeleteFileW: the name; MoveFileExW: the
+  // existing name; SHFileOperationW: its list of names, each ended by a zero unit and the list by
+  // a second one.
+  const unsigned short* name;
+  const unsigned short* newName;  // MoveFileExW: the new name
+  DWORD flags;                    // CreateFileW: the disposition; MoveFileExW: its flags
+  bool directory;                 // CreateFileW: the handle is a directory's
+  ULONGLONG offset;               // WriteFile: where the bytes went; SetEndOfFile: the new end
+  const void* bytes;              // WriteFile: the bytes written
+  DWORD count;                    // WriteFile: how many
+};
+using ChangeObserver = void (*)(const ChangeRecord& record, void* context);
+
+// From now on `observer` hears of each CreateFileW, WriteFile, SetEndOfFile, FlushFileBuffers,
+// CloseHandle, CreateDirectoryW, RemoveDirectoryW, DeleteFileW, MoveFileExW and FO_DELETE of
+// SHFileOperationW that succeeds, just after it returns from the platform, on the calling
+// thread; null stops it. A call failed by a schedule is not heard of. The observer must not
+// call winport. While one is set, a WriteFile or SetEndOfFile without an offset of its own asks
+// the platform for the file's position first.
+void setChangeObserver(ChangeObserver observer, void* context);
+
 #if !defined(_WIN32)
 // How many POSIX system calls winport made on the library's behalf since the last reset().
 unsigned long systemCallCount();

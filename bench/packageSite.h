@@ -1,0 +1,58 @@
+// A package saved by our code and by a plain POSIX program doing the same file work, side by
+// side on a drive: what the save benchmarks time and what the system-call counts count.
+#ifndef BENCH_PACKAGESITE_H
+#define BENCH_PACKAGESITE_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <htmlwriter/filePath.h>
+#include <htmlwriter/htmlPack.h>
+
+#include "benchDrive.h"
+
+namespace vellum_bench {
+
+constexpr unsigned long kPartBytes = 4096;
+// The numbers of parts the packages are saved with.
+inline const std::vector<long> kPartCounts = {100, 1000};
+
+// A package of `parts` parts saved in `dir` on the drive: our save in its subdirectory "ours",
+// the POSIX program's in "posix", with the part names made in advance.
+class PackageSite {
+ public:
+  PackageSite(std::shared_ptr<BenchDrive> drive, const std::string& dir, long parts);
+
+  long parts() const { return static_cast<long>(partPaths_.size()); }
+
+  // createPack, every part written with 4 KiB through its stream; false on any failure.
+  bool writeOurs(vellum::HtmlPack& pack) const;
+  bool saveOurs() const;
+
+  // The main file, the written folder and its parts, all left open; false on any failure.
+  bool writePosix(std::vector<int>* open) const;
+  bool closeAll(const std::vector<int>& open) const;
+  // As our save does it: the old folder is set aside, the files are closed, the written folder
+  // takes the old one's name and the set-aside folder is removed.
+  bool replacePosix(const std::vector<int>& open) const;
+  bool savePosix(std::vector<int>* open) const { return writePosix(open) && replacePosix(*open); }
+
+  std::string posixFolder(const std::string& name) const { return posixDir_ + "/" + name; }
+  // A folder beside our package, by its Windows and its POSIX name.
+  vellum::FilePath oursFolder(const std::string& name) const;
+  std::string oursPosixFolder(const std::string& name) const;
+
+ private:
+  std::shared_ptr<BenchDrive> drive_;
+  std::string oursDir_;
+  vellum::FilePath mainPath_;
+  std::string posixDir_;
+  std::vector<vellum::FilePath> partPaths_;
+  std::vector<std::string> posixPartPaths_;
+  char data_[kPartBytes] = {};
+};
+
+}  // namespace vellum_bench
+
+#endif  // BENCH_PACKAGESITE_H

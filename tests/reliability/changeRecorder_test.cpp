@@ -1,0 +1,64 @@
+// The recorder against the disk: replaying what it recorded of a save, every step kept, gives
+// the drive exactly as the save left it, for each way a save can end.
+#include "changeRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <winport/fileapi.h>
+
+#include <string>
+
+#include "overrideSaveScene.h"
+#include "persistenceModel.h"
+#include "recordedSave.h"
+#include "support/tempDrive.h"
+#include "treeSnapshot.h"
+
+namespace vellum_test {
+namespace {
+
+using namespace winport;
+
+class ChangeRecorderTest : public DriveTest {
+ protected:
+  void TearDown() override { winport::testing::reset(); }
+};
+
+TEST_F(ChangeRecorderTest, ASaveReplayedWholeIsTheDriveItLeft) {
+  for (const SaveEnding& ending : kSaveEndings) {
+    for (const std::size_t parts : {0u, 1u, 3u}) {
+      const std::string row = std::string(ending.name) + ", " + std::to_string(parts) + " parts";
+      const std::string folder =
+          "save" + std::to_string(&ending - kSaveEndings) + "-" + std::to_string(parts);
+      const RecordedSave save = recordSave(drive_, folder, parts, ending.oldFolder, ending.commit);
+      EXPECT_TRUE(save.ended) << row;
+      const PersistenceModel model(save.trace, save.initial);
+      ASSERT_EQ(model.error(), "") << row;
+      const std::size_t whole = model.stepCount();
+      const CrashState everything(model.pending(whole).size(), Fate::kKept);
+      EXPECT_EQ(model.survivor(whole, everything), snapshot(drive_.root())) << row;
+    }
+  }
+}
+
+TEST_F(ChangeRecorderTest, OnlyTheChangesThatSucceededOnItsDriveAreRecorded) {
+  TempDrive other('U');
+  drive_.write("before.txt", "x");
+  Trace trace;
+  {
+    ChangeRecorder recorder(drive_.letter());
+    ASSERT_TRUE(CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(other.win("elsewhere").c_str(), nullptr));
+    ASSERT_FALSE(CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+    ASSERT_TRUE(MoveFileExW(drive_.win("before.txt").c_str(),
+                            drive_.win("made\\.\\\\after.txt").c_str(), MOVEFILE_WRITE_THROUGH));
+    trace = recorder.trace();
+  }
+  ASSERT_TRUE(RemoveDirectoryW(other.win("elsewhere").c_str()));
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(describe(trace[0]), "create directory made");
+  EXPECT_EQ(describe(trace[1]), "move before.txt -> made/after.txt (write-through)");
+}
+
+}  // namespace
+}  // namespace vellum_test
