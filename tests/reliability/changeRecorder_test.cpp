@@ -47,14 +47,14 @@ TEST_F(ChangeRecorderTest, OnlyTheChangesThatSucceededOnItsDriveAreRecorded) {
   Trace trace;
   {
     ChangeRecorder recorder(drive_.letter());
-    ASSERT_TRUE(CreateDirectoryW(drive_.win("made").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(other.win("elsewhere").c_str(), nullptr));
-    ASSERT_FALSE(CreateDirectoryW(drive_.win("made").c_str(), nullptr));
-    ASSERT_TRUE(MoveFileExW(drive_.win("before.txt").c_str(),
+    ASSERT_TRUE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+    ASSERT_TRUE(winport::CreateDirectoryW(other.win("elsewhere").c_str(), nullptr));
+    ASSERT_FALSE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+    ASSERT_TRUE(winport::MoveFileExW(drive_.win("before.txt").c_str(),
                             drive_.win("made\\.\\\\after.txt").c_str(), MOVEFILE_WRITE_THROUGH));
     trace = recorder.trace();
   }
-  ASSERT_TRUE(RemoveDirectoryW(other.win("elsewhere").c_str()));
+  ASSERT_TRUE(winport::RemoveDirectoryW(other.win("elsewhere").c_str()));
   ASSERT_EQ(trace.size(), 2u);
   EXPECT_EQ(describe(trace[0]), "create directory made");
   EXPECT_EQ(describe(trace[1]), "move before.txt -> made/after.txt (write-through)");

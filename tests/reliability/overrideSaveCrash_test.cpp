@@ -47,7 +47,7 @@ TEST_F(OverrideSaveCrashTest, EveryStepOfACommitLeavesACompleteFolder) {
       OverrideSaveScene scene(drive_, folderOf("stop" + std::to_string(step)), c.oldFolder,
                               c.firstNameTaken);
       winport::testing::reset();
-      winport::testing::failAllCallsFrom(step, winport::ERROR_IO_DEVICE);
+      winport::testing::failAllCallsFrom(step, ERROR_IO_DEVICE);
       scene.pack().endHandleOverrideSave(true);
       scene.closePackage();
       winport::testing::reset();

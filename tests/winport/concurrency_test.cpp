@@ -102,8 +102,8 @@ TEST_F(ConcurrencyTest, ReadsOfAHandleClosedMeanwhileKeepTheirFileOrFail) {
           const bool afterClose = closed.load(std::memory_order_acquire);
           OVERLAPPED at{};
           DWORD n = 0;
-          if (!ReadFile(h, buffer.data(), kSize, &n, &at)) {
-            if (GetLastError() != ERROR_INVALID_HANDLE) ++otherErrors;
+          if (!winport::ReadFile(h, buffer.data(), kSize, &n, &at)) {
+            if (winport::GetLastError() != ERROR_INVALID_HANDLE) ++otherErrors;
             return;
           }
           if (afterClose) ++readsAfterClose;
