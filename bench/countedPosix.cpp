@@ -31,6 +31,14 @@ ssize_t write(int fd, const void* buffer, std::size_t count) {
 off_t lseek(int fd, off_t offset, int whence) { return counted(::lseek(fd, offset, whence)); }
 int mkdir(const char* path, mode_t mode) { return counted(::mkdir(path, mode)); }
 int rename(const char* from, const char* to) { return counted(::rename(from, to)); }
+int fsync(int fd) { return counted(::fsync(fd)); }
+
+bool fsyncDirectory(const std::string& path) {
+  const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir < 0) return false;
+  const bool written = fsync(dir) == 0;
+  return close(dir) == 0 && written;
+}
 
 bool removeFlatTree(const std::string& path) {
   const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY);

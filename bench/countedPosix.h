@@ -18,6 +18,10 @@ ssize_t write(int fd, const void* buffer, std::size_t count);
 off_t lseek(int fd, off_t offset, int whence);
 int mkdir(const char* path, mode_t mode);
 int rename(const char* from, const char* to);
+int fsync(int fd);
+
+// Opens the directory `path`, writes its entries to the disk and closes it; false on failure.
+bool fsyncDirectory(const std::string& path);
 
 // Removes the directory `path` and the files in it (it holds no directories), listing it with
 // getdents64 and removing each entry with unlinkat. False when any step fails.

@@ -1,5 +1,6 @@
 // The package save over an existing folder and its abandonment, beside a plain POSIX program
-// doing the same file work in the same run.
+// doing the same file work in the same run. Our save is durable: it stands beside the same work
+// done durably by hand, and beside the plain work without a flush for reference.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,15 +30,18 @@ void benchmarkSaveOurs(benchmark::State& state, const PackageSite& site) {
   reportAllocations(state, allocationCount() - before);
 }
 
-void benchmarkSavePosix(benchmark::State& state, const PackageSite& site) {
+using PosixSave = bool (PackageSite::*)(std::vector<int>*) const;
+
+// The POSIX program's save, plain or durable.
+void benchmarkSavePosix(benchmark::State& state, const PackageSite& site, PosixSave save) {
   std::vector<int> open;
   open.reserve(site.parts() + 1);
   std::error_code ignored;
   std::filesystem::create_directory(site.posixFolder("report.files"), ignored);
-  if (!site.savePosix(&open)) return state.SkipWithError("the first save failed");
+  if (!(site.*save)(&open)) return state.SkipWithError("the first save failed");
   const unsigned long before = allocationCount();
   for (auto _ : state) {
-    if (!site.savePosix(&open)) return state.SkipWithError("a save failed");
+    if (!(site.*save)(&open)) return state.SkipWithError("a save failed");
   }
   reportAllocations(state, allocationCount() - before);
 }
@@ -91,8 +95,13 @@ void registerPackBenchmarks() {
       benchmarkSaveOurs(s, *saves);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("pack/save/posix/" + n).c_str(), [saves](benchmark::State& s) {
-      benchmarkSavePosix(s, *saves);
+      benchmarkSavePosix(s, *saves, &PackageSite::savePosix);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("pack/save/posix_durable/" + n).c_str(),
+                                 [saves](benchmark::State& s) {
+                                   benchmarkSavePosix(s, *saves, &PackageSite::savePosixDurably);
+                                 })
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("pack/abandon/ours/" + n).c_str(), [abandons](
                                                                          benchmark::State& s) {
       benchmarkAbandonOurs(s, *abandons);
@@ -102,8 +111,10 @@ void registerPackBenchmarks() {
         [abandons](benchmark::State& s) { benchmarkAbandonPosix(s, *abandons); })
         ->Unit(benchmark::kMillisecond);
 
-    addComparison({"save of " + n + " parts vs plain POSIX", "pack/save/ours/" + n,
-                   "pack/save/posix/" + n, Goal{1.15, 0, -1}});
+    addComparison({"durable save of " + n + " parts vs durable POSIX", "pack/save/ours/" + n,
+                   "pack/save/posix_durable/" + n, Goal{1.0, 0, -1}});
+    addComparison({"durable save of " + n + " parts vs POSIX without flushes",
+                   "pack/save/ours/" + n, "pack/save/posix/" + n, Goal{0, 0, -1}});
     addComparison({"abandon of " + n + " parts vs remove_all", "pack/abandon/ours/" + n,
                    "pack/abandon/remove_all/" + n, Goal{1.15, 0, -1}});
   }

@@ -80,6 +80,19 @@ bool PackageSite::replacePosix(const std::vector<int>& open) const {
          posix::removeFlatTree(aside);
 }
 
+bool PackageSite::savePosixDurably(std::vector<int>* open) const {
+  if (!writePosix(open)) return false;
+  for (int fd : *open) {
+    if (posix::fsync(fd) != 0) return false;
+  }
+  const std::string target = posixDir_ + "/report.files";
+  const std::string aside = target + "~1";
+  return posix::fsyncDirectory(posixDir_ + "/x1.files") &&
+         posix::rename(target.c_str(), aside.c_str()) == 0 && closeAll(*open) &&
+         posix::rename((posixDir_ + "/x1.files").c_str(), target.c_str()) == 0 &&
+         posix::fsyncDirectory(posixDir_) && posix::removeFlatTree(aside);
+}
+
 vellum::FilePath PackageSite::oursFolder(const std::string& name) const {
   return vellum::FilePath(drive_->win(oursDir_ + "\\" + name), {});
 }

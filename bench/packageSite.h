@@ -37,6 +37,10 @@ class PackageSite {
   // takes the old one's name and the set-aside folder is removed.
   bool replacePosix(const std::vector<int>& open) const;
   bool savePosix(std::vector<int>* open) const { return writePosix(open) && replacePosix(*open); }
+  // The floor of a durable save by hand: each file written and flushed, the written folder
+  // flushed, the old folder set aside, the written one moved into its place, the folder holding
+  // both flushed, and only then the old folder removed.
+  bool savePosixDurably(std::vector<int>* open) const;
 
   std::string posixFolder(const std::string& name) const { return posixDir_ + "/" + name; }
   // A folder beside our package, by its Windows and its POSIX name.

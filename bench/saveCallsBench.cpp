@@ -27,6 +27,8 @@ namespace vellum_bench {
 
 namespace {
 
+using winport::testing::Call;
+
 // Opening, writing and closing a part cannot take fewer system calls.
 constexpr double kFloorPerPart = 3;
 
@@ -35,6 +37,7 @@ struct SaveCalls {
   unsigned long writing = 0;  // createPack, the parts and their writes
   unsigned long closing = 0;
   unsigned long removing = 0;  // the set-aside old folder
+  unsigned long flushes = 0;   // flushes of files and folders, one system call each
   unsigned long moving = 0;    // the rest of putting the written folder in place
 };
 
@@ -57,8 +60,10 @@ bool countOurSave(const PackageSite& site, SaveCalls* calls) {
     vellum::HtmlPack pack;
     if (!site.writeOurs(pack)) return false;
     start = ourCalls();
+    const unsigned long flushesBefore = winport::testing::callCount(Call::FlushFileBuffers);
     if (!pack.endHandleOverrideSave(true)) return false;
     const unsigned long whole = ourCalls() - start;
+    calls->flushes = winport::testing::callCount(Call::FlushFileBuffers) - flushesBefore;
     // A copy of the folder just put in place stands for the old one.
     std::error_code error;
     std::filesystem::copy(site.oursPosixFolder("report.files"), site.oursPosixFolder("copy.files"),
@@ -68,7 +73,7 @@ bool countOurSave(const PackageSite& site, SaveCalls* calls) {
     start = ourCalls();
     if (!folder.deleteDir(true)) return false;
     calls->removing = ourCalls() - start;
-    calls->moving = whole - calls->closing - calls->removing;
+    calls->moving = whole - calls->closing - calls->removing - calls->flushes;
   }
   return true;
 }
@@ -126,13 +131,15 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     return false;
   }
   char line[160];
-  std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
-                "close", "remove", "move");
+  std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
+                "close", "remove", "flush", "move");
   out << line
-      << "  (write, close and remove per part; move for the whole call; winport counts each\n"
-      << "  readdir of a listing as a call, where the system reads it in a few getdents64 calls)\n";
+      << "  (write, close and remove per part; flush and move for the whole call; winport counts\n"
+      << "  each readdir of a listing as a call, where the system reads it in a few getdents64\n"
+      << "  calls)\n";
   std::vector<unsigned long> moves;
   std::vector<double> partCalls;  // writing and closing, at each N
+  bool flushesAsDesigned = true;
   for (std::size_t i = 0; i < kPartCounts.size(); ++i) {
     const SaveCalls& ours = counts.ours[i];
     partCalls.push_back(static_cast<double>(ours.writing + ours.closing));
@@ -140,21 +147,27 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     const double n = static_cast<double>(kPartCounts[i]);
     for (const auto& [who, calls] :
          {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", counts.peer[i]}}) {
-      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu\n", who, kPartCounts[i],
-                    calls.writing / n, calls.closing / n, calls.removing / n, calls.moving);
+      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu%8lu\n", who, kPartCounts[i],
+                    calls.writing / n, calls.closing / n, calls.removing / n, calls.flushes,
+                    calls.moving);
       out << line;
     }
+    // Each part and the main file, the written folder, and the folder the moves changed.
+    flushesAsDesigned =
+        flushesAsDesigned && ours.flushes == static_cast<unsigned long>(kPartCounts[i]) + 3;
   }
   // What one more part costs, apart from the package's own main file and folder.
   const double added = (partCalls.back() - partCalls.front()) /
                        static_cast<double>(kPartCounts.back() - kPartCounts.front());
   const bool met =
       added <= kFloorPerPart + 2 &&
-      std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end();
+      std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end() &&
+      flushesAsDesigned;
   std::snprintf(line, sizeof line, "%.2f", added);
   out << "  each part added costs ours " << line << " calls to write and close\n"
-      << "  goal: within 2 of the floor of 3 (open, write, close), and the move the same count\n"
-         "  at every N: "
+      << "  goal: within 2 of the floor of 3 (open, write, close), the move the same count at\n"
+         "  every N, and N + 3 flushes (each part, the main file, the written folder, the folder\n"
+         "  of the moves): "
       << (met ? "met" : "MISSED") << '\n';
   return met;
 }

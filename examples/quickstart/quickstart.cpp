@@ -66,9 +66,10 @@ int main() {
     (void)std::fputs("quickstart: the save over it failed\n", stderr);
     return 1;
   }
-  // Putting the main file into place is the host's business: one move that replaces the old.
+  // Putting the main file into place is the host's business: one move that replaces the old,
+  // and returns once it is on the disk (the commit wrote the file's data there already).
   if (!winport::MoveFileExW(working.value().c_str(), page.value().c_str(),
-                            MOVEFILE_REPLACE_EXISTING)) {
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     (void)std::fprintf(stderr, "quickstart: the main file was not moved (last error %lu)\n",
                        static_cast<unsigned long>(winport::GetLastError()));
     return 1;

@@ -162,11 +162,12 @@ void discardNewPage(HtmlPack& pack, const FilePath& page, bool folderExisted) {
 }
 
 // Puts the committed main file in the old one's place in one step, so that the page is never
-// without a main file.
+// without a main file, and returns once the move is on the disk. The commit has already written
+// the main file's data to the disk with the parts, so a crash after this finds the new page.
 bool replaceMainFile(const FilePath& working, const FilePath& page) {
   using namespace winport;
   return winport::MoveFileExW(working.value().c_str(), page.value().c_str(),
-                              MOVEFILE_REPLACE_EXISTING) != FALSE;
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 // One line a file of the package at `page` with its size.

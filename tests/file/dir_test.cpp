@@ -269,6 +269,7 @@ TEST_F(DirTest, MoveDir) {
 
 // An entry that the existence tests cannot see still bears its name: the move says so.
 TEST_F(DirTest, MoveDirOntoALinkToNothingReportsTheNameTaken) {
+  VELLUM_SKIP_UNDER_WINE("Wine makes no symbolic links");
   drive_.mkdir("a");
   std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("b"));
   Dir dir(at("a"), nullptr);

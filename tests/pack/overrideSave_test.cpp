@@ -211,20 +211,30 @@ TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingCl
   EXPECT_EQ(drive_.read("docs/report.files"), "a file");
 }
 
-// Whatever bears the first set-aside names, also what the existence tests cannot see (a link
-// to nothing), stays as it is; the old folder goes aside under the next name, then away.
+// A file under the first set-aside name stays as it is; a folder under the next is taken for
+// one that a commit over the document cut short left behind, and goes. The old folder goes
+// aside under the first name free, then away.
 TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
-  drive_.write("docs/report.~1/theirs.txt", "someone else's");
-  drive_.write("docs/report.~2", "a file");
-  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~3"));
+  drive_.write("docs/report.~1", "a file");
+  drive_.write("docs/report.~2/left.png", "left behind");
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
-  EXPECT_EQ(drive_.read("docs/report.~1/theirs.txt"), "someone else's");
-  EXPECT_EQ(drive_.read("docs/report.~2"), "a file");
-  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~3")));
-  EXPECT_EQ(drive_.names("docs"),
-            (Names{"report.files", "report.htm", "report.~1", "report.~2", "report.~3", "x1.htm"}));
+  EXPECT_EQ(drive_.read("docs/report.~1"), "a file");
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1", "x1.htm"}));
+  expectPartsClosed();
+}
+
+// A link to nothing, which neither existence test sees, still bears its name: the old folder
+// goes aside under the next one, and the link stays.
+TEST_F(OverrideSaveTest, ALinkToNothingUnderASetAsideNameIsPassedOver) {
+  VELLUM_SKIP_UNDER_WINE("Wine makes no symbolic links");
+  std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix("docs/report.~1"));
+  startSave();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("docs/report.~1")));
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1", "x1.htm"}));
   expectPartsClosed();
 }
 
@@ -244,21 +254,18 @@ TEST_F(OverrideSaveTest, ASetAsideNameTheMoveFindsTakenGivesWayToTheNext) {
 
 // With every set-aside name taken the commit gives up before it closes or moves anything.
 TEST_F(OverrideSaveTest, WhenEverySetAsideNameIsTakenTheCommitChangesNothing) {
-  for (unsigned n = 1; n <= 9999; ++n) {
-    const std::string name = "docs/report.~" + std::to_string(n);
-    std::filesystem::create_symlink(drive_.posix("docs/nowhere"), drive_.posix(name));
-  }
+  for (unsigned n = 1; n <= 999; ++n) drive_.write("docs/report.~" + std::to_string(n), "");
   startSave();
   EXPECT_FALSE(pack_->endHandleOverrideSave(true));
   expectPartsOpen();
   expectOldFolderIntact();
   expectWrittenFolderIntact();
-  EXPECT_EQ(drive_.names("docs").size(), 4u + 9999u);
+  EXPECT_EQ(drive_.names("docs").size(), 4u + 999u);
 }
 
 // A folder's final name may take the longest path the system takes: its set-aside name is never
-// longer, so each later save over the document commits as the first did, also with the names of
-// earlier interrupted commits left beside it.
+// longer, so each later save over the document commits as the first did, also with the folders
+// of earlier interrupted commits left beside it, which the first commit tidies away.
 TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAgain) {
   const std::string dir = "long";  // T:\long\ is 8 units
   const std::string stem(259 - 8 - std::string(".files").size(), 's');
@@ -287,12 +294,60 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       }
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
-      EXPECT_EQ(drive_.names(dir).size(), 2u + c.leftovers) << "the folder, x1.htm, leftovers";
+      // The files of a set-aside copy lie beyond the longest path the system takes, where
+      // Windows' shell may not reach them: such a copy may stay, and the commit is done.
+      Names setAsideNames;
+      for (unsigned n = 1; n <= c.leftovers + 1; ++n) {
+        setAsideNames.insert(stem + ".~" + std::to_string(n));
+      }
+      for (const std::string& name : drive_.names(dir)) {
+        if (name == stem + ".files" || name == "x1.htm") continue;
+        EXPECT_EQ(setAsideNames.count(name), 1u) << name;
+      }
+      EXPECT_TRUE(drive_.exists(dir + "/x1.htm"));
     }
-    for (unsigned n = 1; n <= c.leftovers; ++n) {
-      EXPECT_EQ(drive_.read(dir + "/" + stem + ".~" + std::to_string(n) + "/kept.png"),
-                "left behind");
+  }
+}
+
+// A commit cut short by a crash leaves the old folder under a set-aside name: the next commit
+// over the document puts it back when the final name holds nothing, and removes it when the
+// final name holds a page. Put back, it is the old folder again should this commit fail.
+TEST_F(OverrideSaveTest, AFolderThatACutShortCommitSetAsideIsPutBackOrRemoved) {
+  using namespace winport;
+  const struct {
+    const char* name;
+    bool finalFolder;        // report.files stands beside the set-aside folders
+    unsigned leftovers;      // folders under report.~1, report.~2, ...
+    unsigned long failMove;  // the move that fails (0: none)
+  } cases[] = {
+      {"cut short between the moves", false, 1, 0},
+      {"cut short before the removal", true, 1, 0},
+      {"two cut short", true, 2, 0},
+      {"put back, then the written folder's move fails", false, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(drive_.posix("docs"));
+    writeOldDocument();
+    if (!c.finalFolder) {
+      std::filesystem::rename(drive_.posix("docs/report.files"), drive_.posix("docs/report.~1"));
     }
+    for (unsigned n = c.finalFolder ? 1 : 2; n <= c.leftovers; ++n) {
+      drive_.write("docs/report.~" + std::to_string(n) + "/image001.png", "older png");
+    }
+    startSave();
+    if (c.failMove != 0)
+      winport::testing::failNthCall(Call::MoveFileExW, c.failMove, ERROR_IO_DEVICE);
+    EXPECT_EQ(pack_->endHandleOverrideSave(true), c.failMove == 0);
+    if (c.failMove == 0) {
+      EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.htm"}));
+    } else {
+      expectOldFolderIntact();
+      expectWrittenFolderIntact();
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+    }
+    pack_.reset();
   }
 }
 

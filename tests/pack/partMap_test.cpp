@@ -81,20 +81,42 @@ TEST_F(PartMapTest, CreatePartMakesFilesInsideTheFolderAndNowhereElse) {
 // On Windows a device's name opens the device in any folder; no part bears one, on any
 // platform. Names that merely start like one are files.
 TEST_F(PartMapTest, NoComponentOfAPartNamesADevice) {
-  drive_.mkdir("docs/report.files/con");
+  // A folder under a device's name can exist only where names are just names.
+  std::error_code noFolderOnWindows;
+  std::filesystem::create_directories(drive_.posix("docs/report.files/con"), noFolderOnWindows);
   drive_.mkdir("docs/report.files/sub");
   struct Case {
     std::string rel;
     bool made;
   } cases[] = {
-      {"aux.png", false},    {"CON", false},          {"Nul", false},
-      {"prn.tar.gz", false}, {"com1.log", false},     {"COM9", false},
-      {"lpt1", false},       {"LpT9.txt", false},     {"con.", false},
-      {"aux  ", false},      {"nul .txt", false},     {"nul. .png", false},
-      {"con\\x.png", false}, {"sub/aux.png", false},  {"AUX\\", false},
-      {"com0.png", true},    {"com10.png", true},     {"lpt.png", true},
-      {"console.png", true}, {"xnul.png", true},      {"auxiliary.css", true},
-      {"nul_.txt", true},    {"sub\\con0.png", true}, {"sub\\com.png", true},
+      {"aux.png", false},
+      {"CON", false},
+      {"Nul", false},
+      {"prn.tar.gz", false},
+      {"com1.log", false},
+      {"COM9", false},
+      {"lpt1", false},
+      {"LpT9.txt", false},
+      {"con.", false},
+      {"aux  ", false},
+      {"nul .txt", false},
+      {"nul. .png", false},
+      {"con\\x.png", false},
+      {"sub/aux.png", false},
+      {"AUX\\", false},
+      {"com0.png", true},
+      {"com10.png", true},
+      {"lpt.png", true},
+      {"console.png", true},
+      {"xnul.png", true},
+      {"auxiliary.css", true},
+      {"nul_.txt", true},
+      {"sub\\con0.png", true},
+      {"sub\\com.png", true},
+      {"COM\xC2\xB9.png", false},
+      {"lpt\xC2\xB3", false},
+      {"com\xC2\xB9\xC2\xB9.png", true},
+      {"lpt\xC2\xB4.png", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("rel " + c.rel);

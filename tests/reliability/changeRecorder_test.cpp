@@ -42,19 +42,19 @@ TEST_F(ChangeRecorderTest, ASaveReplayedWholeIsTheDriveItLeft) {
 }
 
 TEST_F(ChangeRecorderTest, OnlyTheChangesThatSucceededOnItsDriveAreRecorded) {
-  TempDrive other('U');
   drive_.write("before.txt", "x");
-  Trace trace;
   {
-    ChangeRecorder recorder(drive_.letter());
-    ASSERT_TRUE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
-    ASSERT_TRUE(winport::CreateDirectoryW(other.win("elsewhere").c_str(), nullptr));
-    ASSERT_FALSE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
-    ASSERT_TRUE(winport::MoveFileExW(drive_.win("before.txt").c_str(),
-                            drive_.win("made\\.\\\\after.txt").c_str(), MOVEFILE_WRITE_THROUGH));
-    trace = recorder.trace();
+    ChangeRecorder elsewhere('V');
+    ASSERT_TRUE(winport::CreateDirectoryW(drive_.win("unseen").c_str(), nullptr));
+    EXPECT_TRUE(elsewhere.trace().empty());
   }
-  ASSERT_TRUE(winport::RemoveDirectoryW(other.win("elsewhere").c_str()));
+  ChangeRecorder recorder(drive_.letter());
+  ASSERT_TRUE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+  ASSERT_FALSE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+  ASSERT_TRUE(winport::MoveFileExW(drive_.win("before.txt").c_str(),
+                                   drive_.win("made\\.\\\\after.txt").c_str(),
+                                   MOVEFILE_WRITE_THROUGH));
+  const Trace& trace = recorder.trace();
   ASSERT_EQ(trace.size(), 2u);
   EXPECT_EQ(describe(trace[0]), "create directory made");
   EXPECT_EQ(describe(trace[1]), "move before.txt -> made/after.txt (write-through)");

@@ -24,9 +24,7 @@ OverrideSaveScene::OverrideSaveScene(const TempDrive& drive, const std::string& 
                                      bool withOldFolder, bool firstNameTaken)
     : drive_(drive), folder_(folder), withOldFolder_(withOldFolder) {
   drive_.mkdir(folder_);
-  if (firstNameTaken) {
-    std::filesystem::create_symlink(drive_.posix(rel("nowhere")), drive_.posix(rel("report.~1")));
-  }
+  if (firstNameTaken) drive_.write(rel("report.~1"), "someone else's");
   if (withOldFolder_) {
     for (const auto& [name, contents] : kOldFolder)
       drive_.write(rel("report.files/" + name), contents);

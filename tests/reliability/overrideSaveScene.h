@@ -26,8 +26,8 @@ class OverrideSaveScene {
     kLost,         // anything else
   };
 
-  // With `firstNameTaken`, a link to nothing bears the first name the old folder would be set
-  // aside under: the existence tests miss it, the move finds the name taken.
+  // With `firstNameTaken`, a file bears the first name the old folder would be set aside under,
+  // which the move finds taken.
   OverrideSaveScene(const TempDrive& drive, const std::string& folder, bool withOldFolder,
                     bool firstNameTaken = false);
 
@@ -60,7 +60,7 @@ const char* outcomeName(OverrideSaveScene::Outcome outcome);
 bool isSetAsideName(const std::string& name);
 
 // The ways a package's save can end, with or without an old folder to replace, and with the
-// first set-aside name taken by what the existence tests miss.
+// first set-aside name taken.
 struct SaveEnding {
   const char* name;
   bool commit;

@@ -131,6 +131,12 @@ TEST_F(PackageSystemFailureTest, CreatePart) {
   }
 }
 
+// The fault hits the commit's last directory open or flush: the one after the moves.
+bool lastFlush(const CallFault& fault, const CallCounts& counts) {
+  return (fault.call == Call::CreateFileW || fault.call == Call::FlushFileBuffers) &&
+         fault.nth == counts[static_cast<std::size_t>(fault.call)];
+}
+
 TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
   for (const SaveEnding& c : kSaveEndings) {
     std::size_t run = 0;
@@ -152,7 +158,12 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
         const bool done = scene.pack().endHandleOverrideSave(c.commit);
         winport::testing::reset();
         const Outcome outcome = scene.outcome();
-        if (c.commit) {
+        if (c.commit && !done && outcome == Outcome::kNewInPlace) {
+          // Only the last flush, which makes the moves durable, fails after them: the old
+          // folder then stays whole under its set-aside name.
+          EXPECT_TRUE(lastFlush(fault, counts)) << c.name << ", " << describe(fault);
+          EXPECT_EQ(scene.setAsideLeft(), c.oldFolder) << c.name << ", " << describe(fault);
+        } else if (c.commit) {
           EXPECT_EQ(outcome, done ? Outcome::kNewInPlace : Outcome::kOldInPlace)
               << c.name << ", " << describe(fault) << ": " << outcomeName(outcome);
           // Only a failed removal of the set-aside copy, once the commit is done, leaves it.

@@ -11,9 +11,9 @@ namespace vellum {
 // each without the extension and followed by ".files".
 FilePath companionFolder(const FilePath& main);
 
-// How many set-aside names a folder has: numbered from 1, the most whose number fits in the
-// place of ".files".
-constexpr unsigned kSetAsideNames = 9999;
+// How many set-aside names a folder has, numbered from 1: enough for the copies that interrupted
+// commits may leave, few enough that trying them all stays quick.
+constexpr unsigned kSetAsideNames = 999;
 
 // The set-aside name `number` (1 to kSetAsideNames) of the folder `folder`, a value that ends in
 // ".files" as every companion folder's does: that ending replaced by ".~" and the number

@@ -21,6 +21,11 @@ vcore::vx_wstring_view deviceStem(vcore::vx_wstring_view name) {
   return name.substr(0, end);
 }
 
+// A digit from 1 to 9, or the superscript one, two or three, which Windows takes for them.
+bool isPortNumber(unsigned short unit) {
+  return (unit >= '1' && unit <= '9') || unit == 0x00B9 || unit == 0x00B2 || unit == 0x00B3;
+}
+
 bool equalsAscii(vcore::vx_wstring_view units, const char* word, std::size_t length) {
   if (units.size() != length) return false;
   for (std::size_t i = 0; i < length; ++i) {
@@ -36,7 +41,7 @@ bool isDeviceName(vcore::vx_wstring_view name) {
   for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
     if (equalsAscii(stem, device, 3)) return true;
   }
-  if (stem.size() != 4 || stem[3] < '1' || stem[3] > '9') return false;
+  if (stem.size() != 4 || !isPortNumber(stem[3])) return false;
   return equalsAscii(stem.substr(0, 3), "COM", 3) || equalsAscii(stem.substr(0, 3), "LPT", 3);
 }
 

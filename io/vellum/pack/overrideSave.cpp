@@ -5,6 +5,7 @@
 #include <htmlwriter/platformFile.h>
 #include <winport/crt.h>
 
+#include "file/platformFileLayer.h"
 #include "pack/companionFolder.h"
 
 namespace vellum {
@@ -32,6 +33,37 @@ bool setAside(Dir& old, const FilePath& target) {
   return false;
 }
 
+// Writes to the disk the entries of the folders that a move of `from` to `to` changed: the
+// move is durable once this returns true.
+bool flushMove(const FilePath& from, const FilePath& to) {
+  const FilePath into = to.DirName();
+  const FilePath outOf = from.DirName();
+  return flushDirectory(into) &&
+         (winport::_wcsicmp(into.value().c_str(), outOf.value().c_str()) == 0 ||
+          flushDirectory(outOf));
+}
+
+// Sets right what an earlier commit over the same document left under the set-aside names of
+// its final folder `target` when it was cut short: with no folder under the final name, the
+// first such folder goes back there, for it holds the document's old files; any other is
+// removed, since the final name then holds a whole page. Looks no further than the first
+// set-aside name that nothing bears; what it cannot move or remove stays.
+void tidySetAside(const FilePath& target) {
+  for (unsigned number = 1; number <= kSetAsideNames; ++number) {
+    const FilePath aside = setAsideFolder(target, number);
+    if (!Dir::IsExist(aside)) {
+      if (File::IsExist(aside)) continue;  // a file's name, never the library's folder
+      return;
+    }
+    Dir leftover(aside, nullptr);  // the folder exists: nothing is created
+    if (Dir::IsExist(target)) {
+      leftover.deleteDir(true);
+    } else {
+      leftover.moveDir(target);
+    }
+  }
+}
+
 }  // namespace
 
 bool HtmlPack::endHandleOverrideSave(bool commit) {
@@ -46,14 +78,27 @@ bool HtmlPack::endHandleOverrideSave(bool commit) {
     return packDir_.deleteDir(true);
   }
   if (File::IsExist(target)) return false;
+  if (!flushWritten()) return false;
+  tidySetAside(target);
   if (Dir::IsExist(target)) return replaceFolder(target);
   resetPartMap();
-  return packDir_.moveDir(target);
+  return packDir_.moveDir(target) && flushMove(written, target);
+}
+
+// Nothing new may stand under a final name before it is on the disk: every part's data, then
+// the written folder's entries.
+bool HtmlPack::flushWritten() {
+  for (const auto& entry : partMap_) {
+    const std::shared_ptr<File>& file = entry.second->file_;
+    if (file && file->isValid() && !file->flushFile()) return false;
+  }
+  return flushDirectory(packDir_.path());
 }
 
 // The old folder is removed only once the written one stands in its place, so that a failed
 // move, or one cut short by exhausted memory, leaves the document its old supporting files.
 bool HtmlPack::replaceFolder(const FilePath& target) {
+  const FilePath written = packDir_.path();
   Dir old(target, nullptr);  // the folder exists: nothing is created
   if (!setAside(old, target)) return false;
   // From here on the old folder goes back under its name, unless the written one stands there;
@@ -70,6 +115,9 @@ bool HtmlPack::replaceFolder(const FilePath& target) {
     old.moveDir(target);
     return false;
   }
+  // Both moves changed the target's folder: once its entries are on the disk the old folder
+  // may go. Should that fail, nothing is removed.
+  if (!flushMove(written, target)) return false;
   old.deleteDir(true);
   return true;
 }

@@ -61,9 +61,20 @@ class RecentHandles {
   std::size_t next_ = 0;
 };
 
-RecentHandles& recentHandles() {
-  thread_local RecentHandles recent;
-  return recent;
+// Set on a thread once its RecentHandles is destroyed (at the thread's end, or for the main
+// thread before the static objects go), so that handles used or closed by destructors that run
+// later are looked up in the table alone. A plain flag, which needs no destruction itself.
+thread_local bool tRecentHandlesGone = false;
+
+// The calling thread's recent handles, or null once they are gone.
+RecentHandles* recentHandles() {
+  struct Owner {
+    ~Owner() { tRecentHandlesGone = true; }
+    RecentHandles recent;
+  };
+  if (tRecentHandlesGone) return nullptr;
+  thread_local Owner owner;
+  return &owner.recent;
 }
 
 }  // namespace
@@ -97,15 +108,17 @@ OpenFilePtr remove(const Guard&, HANDLE handle) {
   file->closed.store(true, std::memory_order_release);
   // A thread mostly closes the handles it used: their entries' memory goes with them. Another
   // thread that used the handle lets go of it when it has used a few others, or when it ends.
-  recentHandles().forget(handle);
+  if (RecentHandles* recent = recentHandles()) recent->forget(handle);
   return file;
 }
 
 const Entries& entries(const Guard&) { return table().entries; }
 
 OpenFilePtr find(HANDLE handle) {
-  RecentHandles& recent = recentHandles();
-  if (OpenFilePtr file = recent.find(handle)) return file;
+  RecentHandles* recent = recentHandles();
+  if (recent != nullptr) {
+    if (OpenFilePtr file = recent->find(handle)) return file;
+  }
   OpenFilePtr file;
   {
     Guard guard;
@@ -114,7 +127,7 @@ OpenFilePtr find(HANDLE handle) {
     if (it == t.entries.end()) return nullptr;
     file = it->second;
   }
-  recent.remember(handle, file);
+  if (recent != nullptr) recent->remember(handle, file);
   return file;
 }
 

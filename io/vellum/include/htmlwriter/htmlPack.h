@@ -60,8 +60,9 @@ class VELLUM_API HtmlPack {
   // existing one, and enters its part under rel.value(), replacing a part of that key in the
   // map. Null, with nothing created, when the package has no folder recorded, `rel` is absolute
   // or climbs out, a component of `rel` is a Windows device name (CON, PRN, AUX, NUL, COM1 to
-  // COM9, LPT1 to LPT9, in any case, also with an extension or trailing dots or spaces; on every
-  // platform), or the file cannot be opened. Makes no folders.
+  // COM9, LPT1 to LPT9, the digit also as a superscript 1 to 3, in any case, also with an
+  // extension or trailing dots or spaces; on every platform), or the file cannot be opened.
+  // Makes no folders.
   HtmlPart* createPart(const FilePath& rel);
   // The part whose key equals rel.value() exactly, or null.
   HtmlPart* findPart(const FilePath& rel);
@@ -97,7 +98,7 @@ class VELLUM_API HtmlPack {
   // components, doubled separators, letter case, a short name), or cannot tell from it; then
   // nothing is deleted, moved or closed, for either ending. A commit sets an old folder under
   // the final name aside, in the same parent folder, under the first free name of report.~1,
-  // report.~2, ... up to report.~9999 (for report.files: never longer than the final name,
+  // report.~2, ... up to report.~999 (for report.files: never longer than the final name,
   // passing over names that are taken, also by entries the existence tests cannot see), and
   // removes it only once the written folder stands in its place: when the old folder cannot be
   // set aside, nothing is closed or moved; when the written folder cannot be moved, or memory
@@ -105,6 +106,25 @@ class VELLUM_API HtmlPack {
   // be removed afterwards stays under its set-aside name, and the commit is still done. The
   // parts are destroyed (their files closed) just before the written folder is moved or
   // deleted; a call that stops earlier leaves them usable.
+  //
+  // A commit is durable: true means the new folder is on the disk under the final name and
+  // survives a crash or a power cut. Before anything moves, every part's data (the main part's
+  // included, when the package made the main file) and then the written folder's entries are
+  // flushed to the disk; a failed flush gives false with nothing moved, deleted or closed.
+  // After the moves the folders they changed are flushed before the old folder is removed; a
+  // failed flush there gives false with the written folder under the final name and the old
+  // one under its set-aside name. At every moment of a commit, cut short by a crash or not, the
+  // final name holds the whole old folder or the whole new one, or the old one stands whole
+  // under its set-aside name. A commit first sets right what a commit over the same document
+  // cut short by a crash left under the set-aside names: with no folder under the final name the
+  // first set-aside folder goes back there, and with one every set-aside folder is removed.
+  //
+  // What no commit can make atomic: the page is two names, the main file and this folder, and
+  // no call replaces two names at once. Between the commit and the host's move of the main file
+  // a crash leaves the old main file beside the new folder. The host puts the main file in place
+  // with one MoveFileExW(working, final, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+  // once this returns true; a main file written through the host's own stream is flushed by
+  // the host before that move.
   bool endHandleOverrideSave(bool commit);
 
  private:
@@ -120,6 +140,9 @@ class VELLUM_API HtmlPack {
   void retireStreamPart();
   // Moves the written folder over the existing folder `target`, which is set aside meanwhile.
   bool replaceFolder(const FilePath& target);
+  // Writes every part's data and the written folder's entries to the disk; false at the first
+  // failure, with every part still open.
+  bool flushWritten();
 
   HtmlPart* mainPart_;
   Dir packDir_;

@@ -1,0 +1,136 @@
+// Every crash of a real commit: the save is recorded through the seam and each crash state of
+// each point of it is replayed under both models. The final folder name holds one page whole
+// and the old folder survives until the new one is durable; once the commit has reported
+// success only the new page will do. A commit with any one of its flushes taken out, or with
+// the old folder removed before its last flush, fails the check in the weak model.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <winport/errors.h>
+#include <winport/testing.h>
+
+#include "crashReplay.h"
+#include "overrideSaveScene.h"
+#include "recordedSave.h"
+#include "support/tempDrive.h"
+
+namespace vellum_test {
+namespace {
+
+using winport::testing::Call;
+
+class CommitCrashReplayTest : public DriveTest {
+ protected:
+  void TearDown() override { winport::testing::reset(); }
+
+  // A folder of its own for each save.
+  std::string nextFolder() { return "save" + std::to_string(saves_++); }
+
+  std::size_t saves_ = 0;
+};
+
+ReplayResult replay(const RecordedSave& save, const Trace& trace, Model model,
+                    const Sampling& sampling = {}) {
+  return replayCrashes(
+      trace, save.initial, model,
+      [&](const Tree& drive, bool whole) {
+        return pageViolation(drive, save.page, whole && save.ended);
+      },
+      sampling);
+}
+
+std::string first(const ReplayResult& result) {
+  return result.violations.empty() ? std::string("none") : result.violations.front();
+}
+
+std::string describeSave(std::size_t parts, bool oldFolder) {
+  return std::to_string(parts) + " parts" + (oldFolder ? " over an old folder" : "");
+}
+
+// Where the commit's own operations begin: after the last write of the host's.
+std::size_t commitStart(const Trace& trace) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (trace[i].kind == OpKind::kWrite) start = i + 1;
+  }
+  return start;
+}
+
+TEST_F(CommitCrashReplayTest, EveryCrashOfASmallCommitLeavesOnePageWhole) {
+  for (const bool oldFolder : {true, false}) {
+    for (std::size_t parts = 0; parts <= 3; ++parts) {
+      const RecordedSave save = recordSave(drive_, nextFolder(), parts, oldFolder);
+      ASSERT_TRUE(save.ended) << describeSave(parts, oldFolder);
+      for (const Model model : {Model::kJournaled, Model::kWeak}) {
+        const ReplayResult result = replay(save, save.trace, model);
+        EXPECT_EQ(result.violationCount, 0u)
+            << describeSave(parts, oldFolder) << ": " << first(result);
+        EXPECT_GT(result.checked, 1u) << describeSave(parts, oldFolder);
+      }
+    }
+  }
+}
+
+TEST_F(CommitCrashReplayTest, SampledCrashesOfAHundredPartCommitLeaveOnePageWhole) {
+  for (const bool oldFolder : {true, false}) {
+    const RecordedSave save = recordSave(drive_, nextFolder(), 100, oldFolder);
+    ASSERT_TRUE(save.ended);
+    for (const Model model : {Model::kJournaled, Model::kWeak}) {
+      const ReplayResult result = replay(save, save.trace, model, Sampling{16, 6, 16});
+      EXPECT_EQ(result.violationCount, 0u) << describeSave(100, oldFolder) << ": " << first(result);
+    }
+  }
+}
+
+TEST_F(CommitCrashReplayTest, TakingOutAnyFlushOfTheCommitIsSeen) {
+  for (const bool oldFolder : {true, false}) {
+    const RecordedSave save = recordSave(drive_, nextFolder(), 2, oldFolder);
+    ASSERT_TRUE(save.ended);
+    std::size_t flushes = 0;
+    for (std::size_t i = commitStart(save.trace); i < save.trace.size(); ++i) {
+      const TraceOp& op = save.trace[i];
+      Trace mutated = save.trace;
+      if (op.kind == OpKind::kFlushFile || op.kind == OpKind::kFlushFolder) {
+        mutated.erase(mutated.begin() + static_cast<std::ptrdiff_t>(i));
+      } else if (op.kind == OpKind::kMove && op.writeThrough) {
+        mutated[i].writeThrough = false;
+      } else {
+        continue;
+      }
+      ++flushes;
+      EXPECT_GT(replay(save, mutated, Model::kWeak).violationCount, 0u)
+          << describeSave(2, oldFolder) << ", without " << describe(op);
+    }
+    EXPECT_GT(flushes, 2u) << describeSave(2, oldFolder);
+  }
+}
+
+TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheLastFlushIsSeen) {
+  const RecordedSave save = recordSave(drive_, nextFolder(), 2, true);
+  ASSERT_TRUE(save.ended);
+  Trace trace = save.trace;
+  std::size_t lastFlush = 0;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    const OpKind kind = trace[i].kind;
+    if (kind == OpKind::kFlushFile || kind == OpKind::kFlushFolder ||
+        (kind == OpKind::kMove && trace[i].writeThrough)) {
+      lastFlush = i;
+    }
+  }
+  Trace removals;
+  for (std::size_t i = trace.size(); i-- > lastFlush;) {
+    if (trace[i].kind == OpKind::kRemoveTree || trace[i].kind == OpKind::kDelete ||
+        trace[i].kind == OpKind::kRemoveDirectory) {
+      removals.insert(removals.begin(), trace[i]);
+      trace.erase(trace.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  ASSERT_FALSE(removals.empty());
+  trace.insert(trace.begin() + static_cast<std::ptrdiff_t>(lastFlush), removals.begin(),
+               removals.end());
+  EXPECT_GT(replay(save, trace, Model::kWeak).violationCount, 0u);
+}
+
+}  // namespace
+}  // namespace vellum_test
