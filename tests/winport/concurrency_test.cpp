@@ -133,9 +133,9 @@ struct ClosedAtThreadEnd {
   ~ClosedAtThreadEnd() {
     char byte = 0;
     DWORD n = 0;
-    readBeforeClose = ReadFile(handle, &byte, 1, &n, nullptr) && n == 1 && byte == 'x';
-    closed = CloseHandle(handle);
-    readAfterClose = ReadFile(handle, &byte, 1, &n, nullptr);
+    readBeforeClose = winport::ReadFile(handle, &byte, 1, &n, nullptr) && n == 1 && byte == 'x';
+    closed = winport::CloseHandle(handle);
+    readAfterClose = winport::ReadFile(handle, &byte, 1, &n, nullptr);
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
   static bool readBeforeClose;
@@ -152,11 +152,11 @@ TEST_F(ConcurrencyTest, HandlesUsedByAThreadsLastDestructorsStillWork) {
   drive_.write("late.bin", "xx");
   std::thread([this] {
     thread_local ClosedAtThreadEnd late;
-    late.handle = CreateFileW(path("late.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    late.handle = winport::CreateFileW(path("late.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
     char byte = 0;
     DWORD n = 0;
-    ReadFile(late.handle, &byte, 1, &n, nullptr);
+    winport::ReadFile(late.handle, &byte, 1, &n, nullptr);
   }).join();
   EXPECT_TRUE(ClosedAtThreadEnd::readBeforeClose);
   EXPECT_TRUE(ClosedAtThreadEnd::closed);
