@@ -18,7 +18,8 @@ namespace vellum_test {
 // run without its drive, and none may touch a drive it does not own.
 std::filesystem::path acquireTestDrive(char letter);
 
-// Empties and gives up the drive that acquireTestDrive made, whose returned path was `root`.
+// Empties and gives up the drive that acquireTestDrive made, whose returned path was `root`. An
+// entry that cannot go (a test left it open) is a failure of the running test.
 void releaseTestDrive(char letter, const std::filesystem::path& root);
 
 // The file whose presence in a drive's root marks it as a scratch drive for the tests.

@@ -60,10 +60,10 @@ void removeContentsBut(const fs::path& folder, const std::wstring& kept) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   for (const std::wstring& name : names) {
+    // Something a test left open stays; the tests after it are told, and go on.
     if (!removeTree(root + name)) {
-      std::fprintf(stderr, "cannot empty the test drive: %ls%ls (error %lu)\n", root.c_str(),
-                   name.c_str(), GetLastError());
-      std::abort();
+      ADD_FAILURE() << "cannot empty the test drive: " << fs::path(name).u8string() << " (error "
+                    << GetLastError() << ")";
     }
   }
 }
