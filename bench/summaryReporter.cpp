@@ -22,13 +22,13 @@ std::string formatTime(double seconds) {
   const double value = seconds * kUnits[u].scale;
   const int decimals = value >= 99.95 ? 0 : value >= 9.995 ? 1 : 2;
   char text[32];
-  std::snprintf(text, sizeof text, "%.*f %s", decimals, value, kUnits[u].unit);
+  (void)std::snprintf(text, sizeof text, "%.*f %s", decimals, value, kUnits[u].unit);
   return text;
 }
 
 std::string formatNumber(const char* format, double value) {
   char text[32];
-  std::snprintf(text, sizeof text, format, value);
+  (void)std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
@@ -113,27 +113,29 @@ const SummaryReporter::Measured* SummaryReporter::find(const std::string& name) 
 
 double SummaryReporter::median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return quantile(values, 0.5);
 }
 
-// The middle half of the ratios of our time over the peer's in the same repetition, its
-// lower and upper quartile: with random interleaving both ran in the same round, close
-// together in time.
-std::string SummaryReporter::ratioSpread(const Measured& ours, const Measured& peer) {
+// The ratios of our time over the peer's in each repetition, sorted: with random interleaving
+// both ran in the same round, close together in time, so each ratio meets one state of the
+// machine.
+std::vector<double> SummaryReporter::roundRatios(const Measured& ours, const Measured& peer) {
   const std::size_t n = std::min(ours.secondsPerCall.size(), peer.secondsPerCall.size());
   std::vector<double> ratios;
   for (std::size_t i = 0; i < n; ++i) {
     ratios.push_back(ours.secondsPerCall[i] / peer.secondsPerCall[i]);
   }
   std::sort(ratios.begin(), ratios.end());
-  const auto quantile = [&](double q) {
-    const double at = q * static_cast<double>(n - 1);
-    const std::size_t below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, n - 1);
-    return ratios[below] + (ratios[above] - ratios[below]) * (at - static_cast<double>(below));
-  };
-  return formatNumber("%.2f", quantile(0.25)) + formatNumber("-%.2f", quantile(0.75));
+  return ratios;
+}
+
+// The value below which the fraction `q` of the sorted, non-empty `values` lie, between
+// neighbours linearly.
+double SummaryReporter::quantile(const std::vector<double>& values, double q) {
+  const double at = q * static_cast<double>(values.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
 }
 
 bool SummaryReporter::printComparisons(std::ostream& out) const {
@@ -147,7 +149,8 @@ bool SummaryReporter::printComparisons(std::ostream& out) const {
     if (ours == nullptr || peer == nullptr) continue;
     const double oursTime = median(ours->secondsPerCall);
     const double peerTime = median(peer->secondsPerCall);
-    const double ratio = oursTime / peerTime;
+    const std::vector<double> ratios = roundRatios(*ours, *peer);
+    const double ratio = quantile(ratios, 0.5);
 
     std::string goal;
     bool timeMet = true;
@@ -175,14 +178,18 @@ bool SummaryReporter::printComparisons(std::ostream& out) const {
     if (row.goal.maxAllocations >= 0)
       allocations += " (<=" + formatCount(row.goal.maxAllocations) + ")";
     table.add({row.operation, formatTime(oursTime), formatTime(peerTime),
-               formatNumber("%.2f", ratio), ratioSpread(*ours, *peer), goal, allocations, result});
+               formatNumber("%.2f", ratio),
+               formatNumber("%.2f", quantile(ratios, 0.25)) +
+                   formatNumber("-%.2f", quantile(ratios, 0.75)),
+               goal, allocations, result});
     any = true;
   }
   if (!any) return true;
-  out << "\nRatios are our median time over the peer's, measured side by side in this run.\n\n";
+  out << "\nEach ratio is the median over the rounds of this run of our time over the peer's in "
+         "the\n"
+         "same round; its spread, the middle half of them (the quartiles). Times are medians.\n\n";
   table.print(out);
-  out << "  spread: the middle half (quartiles) of the ratios of each repetition of ours to the\n"
-         "  peer's in the same round; allocs: heap allocations per call, ours/peer (our goal)\n";
+  out << "  allocs: heap allocations per call, ours/peer (our goal)\n";
   return allMet;
 }
 

@@ -31,7 +31,8 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
   // The median time per call and the allocations of `name`, or null when it did not run.
   const Measured* find(const std::string& name) const;
   static double median(std::vector<double> values);
-  static std::string ratioSpread(const Measured& ours, const Measured& peer);
+  static std::vector<double> roundRatios(const Measured& ours, const Measured& peer);
+  static double quantile(const std::vector<double>& values, double q);
 
   bool printComparisons(std::ostream& out) const;
   bool printGrowths(std::ostream& out) const;

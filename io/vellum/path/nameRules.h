@@ -4,7 +4,6 @@
 #ifndef VELLUM_PATH_NAMERULES_H
 #define VELLUM_PATH_NAMERULES_H
 
-#include <algorithm>
 #include <cstddef>
 
 #include <vcore/vx_wstring.h>
@@ -18,14 +17,6 @@ constexpr std::size_t kNoPosition = vcore::vx_wstring_view::npos;
 
 // The backslash or the slash.
 inline bool IsSeparatorUnit(unsigned short unit) { return unit == '\\' || unit == '/'; }
-
-// The rules that the component walk applies once per component are inline, so that a walk over
-// a deep path is one loop rather than a chain of calls.
-
-// True when every unit is a separator (so also for the empty view).
-inline bool AllSeparators(vcore::vx_wstring_view units) {
-  return std::all_of(units.begin(), units.end(), IsSeparatorUnit);
-}
 
 // The index of the last separator in `units`, or kNoPosition. Scans back from the end only as
 // far as that separator.

@@ -116,8 +116,9 @@ class VELLUM_API HtmlPack {
   // one under its set-aside name. At every moment of a commit, cut short by a crash or not, the
   // final name holds the whole old folder or the whole new one, or the old one stands whole
   // under its set-aside name. A commit first sets right what a commit over the same document
-  // cut short by a crash left under the set-aside names: with no folder under the final name the
-  // first set-aside folder goes back there, and with one every set-aside folder is removed.
+  // cut short by a crash left under the set-aside names, up to the first name that nothing
+  // bears: with no folder under the final name the first set-aside folder goes back there, and
+  // with one every set-aside folder is removed.
   //
   // What no commit can make atomic: the page is two names, the main file and this folder, and
   // no call replaces two names at once. Between the commit and the host's move of the main file
