@@ -45,17 +45,11 @@ class WebpageSaveTest : public DriveTest {
     const fs::path out = drive_.posix(".stdout"), err = drive_.posix(".stderr");
     const std::string command =
         std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" + out.string() + " 2>" + err.string();
-<<<<<<< HEAD
-    const int status = std::system(command.c_str());
-    Outcome result{exitCodeOf(status), lineEndsOf(drive_.read(".stdout")),
-                   lineEndsOf(drive_.read(".stderr"))};
-=======
     // The sample host runs as its users run it, from a shell that redirects its output; the
     // command is made of the test's own paths and arguments.
     const int status = std::system(command.c_str());  // NOLINT(cert-env33-c)
-    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, drive_.read(".stdout"),
-                   drive_.read(".stderr")};
->>>>>>> main
+    Outcome result{exitCodeOf(status), lineEndsOf(drive_.read(".stdout")),
+                   lineEndsOf(drive_.read(".stderr"))};
     fs::remove(out);
     fs::remove(err);
     return result;
