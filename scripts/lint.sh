@@ -79,7 +79,8 @@ tidy() {
 # holds its own warnings).
 clang_commands() {
   local tree=$1 out=$2 compiler triple cxx
-  compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$tree/compile_commands.json" | head -n 1)
+  compiler=$(sed -n '/^ *"command": "/{s/^ *"command": "\([^ ]*\) .*/\1/p;q}' \
+    "$tree/compile_commands.json")
   triple=$(basename "$compiler" | sed -E 's/-g\+\+[^/]*$//')
   cxx="clang++ --target=$triple"
   while read -r dir; do
