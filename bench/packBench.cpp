@@ -24,7 +24,7 @@ namespace {
 void benchmarkSaveOurs(benchmark::State& state, const PackageSite& site) {
   if (!site.saveOurs()) return state.SkipWithError("the first save failed");
   const unsigned long before = allocationCount();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!site.saveOurs()) return state.SkipWithError("a save failed");
   }
   reportAllocations(state, allocationCount() - before);
@@ -40,7 +40,7 @@ void benchmarkSavePosix(benchmark::State& state, const PackageSite& site, PosixS
   std::filesystem::create_directory(site.posixFolder("report.files"), ignored);
   if (!(site.*save)(&open)) return state.SkipWithError("the first save failed");
   const unsigned long before = allocationCount();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!(site.*save)(&open)) return state.SkipWithError("a save failed");
   }
   reportAllocations(state, allocationCount() - before);
@@ -49,7 +49,7 @@ void benchmarkSavePosix(benchmark::State& state, const PackageSite& site, PosixS
 // Only the abandonment is timed; writing the package before it is not.
 void benchmarkAbandonOurs(benchmark::State& state, const PackageSite& site) {
   unsigned long allocations = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     auto pack = std::make_unique<vellum::HtmlPack>();
     if (!site.writeOurs(*pack)) return state.SkipWithError("writing the package failed");
@@ -69,7 +69,7 @@ void benchmarkAbandonPosix(benchmark::State& state, const PackageSite& site) {
   open.reserve(site.parts() + 1);
   const std::filesystem::path written = site.posixFolder("x1.files");
   unsigned long allocations = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     if (!site.writePosix(&open)) return state.SkipWithError("writing the files failed");
     state.ResumeTiming();

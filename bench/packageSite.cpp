@@ -15,7 +15,7 @@ namespace {
 
 std::string partName(long i) {
   char name[32];
-  std::snprintf(name, sizeof name, "image%04ld.png", i + 1);
+  (void)std::snprintf(name, sizeof name, "image%04ld.png", i + 1);
   return name;
 }
 

@@ -53,7 +53,7 @@ void registerNameRows() {
   const Goal ahead{1.0, 0, 1};
   // std::filesystem::path parses its components when it is made and keeps them; FilePath keeps
   // the string alone and reads it anew in each operation. This row shows the making.
-  const vcore::vx_wstring documentText = document.value();
+  const vcore::vx_wstring& documentText = document.value();
   const std::string documentPosixText = kDocumentPosix;
   comparePath(
       "construct", "path", [=] { return FilePath(documentText, {}); },
@@ -110,7 +110,7 @@ FilePath deepPath(long components) {
   std::string text = "C:";
   for (long i = 0; i < components; ++i) {
     char name[8];
-    std::snprintf(name, sizeof name, "\\d%03ld", i % 1000);
+    (void)std::snprintf(name, sizeof name, "\\d%03ld", i % 1000);
     text += name;
   }
   return windowsPath(text);

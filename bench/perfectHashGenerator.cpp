@@ -151,7 +151,7 @@ void write(std::ostream& out, const std::vector<vx_wstring>& uris, UriHash uriHa
       continue;
     }
     char id[16];
-    std::snprintf(id, sizeof id, "0x%08X", keys[key].id);
+    (void)std::snprintf(id, sizeof id, "0x%08X", keys[key].id);
     nameSlots.push_back("    {" + std::to_string(pool.add(keys[key].name)) + ", " +
                         std::to_string(keys[key].uriSlot) + ", " + id + "},\n");
   }

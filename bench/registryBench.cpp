@@ -118,7 +118,7 @@ void addUnknownNames(Mix& mix, std::size_t wanted) {
 void addUnknownIds(Mix& mix, std::size_t wanted) {
   const std::size_t known = mix.ids.size();
   for (unsigned int i = 0; mix.ids.size() < known + wanted; ++i) {
-    const unsigned int base = mix.ids[(i * 7) % known];
+    const unsigned int base = mix.ids[(i * std::size_t{7}) % known];
     const unsigned int candidates[] = {
         base & 0xFF000000u,                          // local index 0
         base + 0x00100000u,                          // far past the table's end
@@ -141,7 +141,8 @@ std::shared_ptr<Mix> makeMix() {
   }
   addUnknownNames(*mix, mix->names.size() / 4);
   addUnknownIds(*mix, mix->ids.size() / 4);
-  std::mt19937 random(20241107);
+  // The same order in every run, so that runs compare.
+  std::mt19937 random(20241107);  // NOLINT(cert-msc51-cpp)
   std::shuffle(mix->names.begin(), mix->names.end(), random);
   std::shuffle(mix->ids.begin(), mix->ids.end(), random);
   return mix;
@@ -160,8 +161,8 @@ void checkAgreement(const Mix& mix) {
     const unsigned int ours = XmlName2ID::map(name.nsUri, name.localName);
     if (ours != mix.standardMaps.map(name.nsUri, name.localName) ||
         ours != perfectHashMap(name.nsUri, name.localName)) {
-      std::fprintf(stderr, "registry benchmark: the lookups disagree on %s\n",
-                   vcore::to_utf8(vcore::make_wstring(name.localName)).c_str());
+      (void)std::fprintf(stderr, "registry benchmark: the lookups disagree on %s\n",
+                         vcore::to_utf8(vcore::make_wstring(name.localName)).c_str());
       std::abort();
     }
   }
@@ -169,7 +170,8 @@ void checkAgreement(const Mix& mix) {
     const XmlNameStr ours = XmlName2ID::mapInverse(id);
     const XmlNameStr peer = mix.standardMaps.mapInverse(id);
     if (!sameString(ours.nsUri, peer.nsUri) || !sameString(ours.localName, peer.localName)) {
-      std::fprintf(stderr, "registry benchmark: the inverse lookups disagree on 0x%08X\n", id);
+      (void)std::fprintf(stderr, "registry benchmark: the inverse lookups disagree on 0x%08X\n",
+                         id);
       std::abort();
     }
   }
@@ -177,7 +179,7 @@ void checkAgreement(const Mix& mix) {
 
 // Each call looks up the next entry of the list, round and round.
 template <typename T, typename Lookup>
-auto cycling(std::shared_ptr<Mix> mix, const std::vector<T> Mix::*list, Lookup lookup) {
+auto cycling(const std::shared_ptr<Mix>& mix, const std::vector<T> Mix::*list, Lookup lookup) {
   return [mix, list, lookup, next = std::size_t{0}]() mutable {
     const std::vector<T>& entries = (*mix).*list;
     const T& entry = entries[next];

@@ -131,8 +131,8 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     return false;
   }
   char line[160];
-  std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s%8s\n", "save, system calls", "N", "write",
-                "close", "remove", "flush", "move");
+  (void)std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s%8s\n", "save, system calls", "N",
+                      "write", "close", "remove", "flush", "move");
   out << line
       << "  (write, close and remove per part; flush and move for the whole call; winport counts\n"
       << "  each readdir of a listing as a call, where the system reads it in a few getdents64\n"
@@ -147,9 +147,9 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     const double n = static_cast<double>(kPartCounts[i]);
     for (const auto& [who, calls] :
          {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", counts.peer[i]}}) {
-      std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu%8lu\n", who, kPartCounts[i],
-                    calls.writing / n, calls.closing / n, calls.removing / n, calls.flushes,
-                    calls.moving);
+      (void)std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu%8lu\n", who,
+                          kPartCounts[i], calls.writing / n, calls.closing / n, calls.removing / n,
+                          calls.flushes, calls.moving);
       out << line;
     }
     // Each part and the main file, the written folder, and the folder the moves changed.
@@ -163,7 +163,7 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
       added <= kFloorPerPart + 2 &&
       std::adjacent_find(moves.begin(), moves.end(), std::not_equal_to<>()) == moves.end() &&
       flushesAsDesigned;
-  std::snprintf(line, sizeof line, "%.2f", added);
+  (void)std::snprintf(line, sizeof line, "%.2f", added);
   out << "  each part added costs ours " << line << " calls to write and close\n"
       << "  goal: within 2 of the floor of 3 (open, write, close), the move the same count at\n"
          "  every N, and N + 3 flushes (each part, the main file, the written folder, the folder\n"
@@ -178,12 +178,12 @@ void registerSaveCallBenchmarks() {
   const auto drive = std::make_shared<BenchDrive>();
   // Counted once; a failed count shows in the note.
   const auto counts = std::make_shared<SaveCallCounts>();
-  benchmark::RegisterBenchmark("pack/systemCalls",
-                               [drive, counts](benchmark::State& state) {
-                                 for (auto _ : state) countSaveCalls(drive, counts.get());
-                               })
-      ->Iterations(1)
-      ->Repetitions(1);
+  // The loop over the state counts the iterations, so the state cannot be const.
+  // cppcheck-suppress constParameter
+  const auto count = [drive, counts](benchmark::State& state) {
+    for ([[maybe_unused]] auto _ : state) countSaveCalls(drive, counts.get());
+  };
+  benchmark::RegisterBenchmark("pack/systemCalls", count)->Iterations(1)->Repetitions(1);
   addNote({"System calls of a save over an existing folder", "pack/systemCalls",
            [counts](std::ostream& out) { return printSaveCalls(out, *counts); }});
 }

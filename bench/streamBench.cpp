@@ -31,7 +31,7 @@ constexpr unsigned long kRegion = 1 << 20;
 constexpr unsigned long kCopyBytes = 16 << 20;
 
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "vellum_bench: %s\n", what);
+  (void)std::fprintf(stderr, "vellum_bench: %s\n", what);
   std::abort();
 }
 
@@ -188,7 +188,7 @@ void registerStreamBenchmarks() {
   const auto drive = std::make_shared<BenchDrive>('S');
   std::filesystem::create_directory(drive->posix("stream"));
   registerTransfers(drive, kChunk);
-  registerTransfers(drive, 64 * 1024);
+  registerTransfers(drive, std::size_t{64} * 1024);
   registerCopy(drive);
 }
 

@@ -22,13 +22,13 @@ std::string formatTime(double seconds) {
   const double value = seconds * kUnits[u].scale;
   const int decimals = value >= 99.95 ? 0 : value >= 9.995 ? 1 : 2;
   char text[32];
-  std::snprintf(text, sizeof text, "%.*f %s", decimals, value, kUnits[u].unit);
+  (void)std::snprintf(text, sizeof text, "%.*f %s", decimals, value, kUnits[u].unit);
   return text;
 }
 
 std::string formatNumber(const char* format, double value) {
   char text[32];
-  std::snprintf(text, sizeof text, format, value);
+  (void)std::snprintf(text, sizeof text, format, value);
   return text;
 }
 

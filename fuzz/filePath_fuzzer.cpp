@@ -214,10 +214,15 @@ void CheckRelatives(const FilePath& path, const FilePath& other) {
   CheckRelative(path.DirName(), path.Append(other), base);
 }
 
+// The operators' laws, so each comparison meets itself or its mirror on purpose.
 void CheckComparisons(const FilePath& a, const FilePath& b) {
+  // cppcheck-suppress duplicateExpression
   FUZZ_CHECK(a == a && !(a != a) && !(a < a));
+  // cppcheck-suppress knownConditionTrueFalse
   FUZZ_CHECK((a == b) == (b == a));
+  // cppcheck-suppress oppositeExpression
   FUZZ_CHECK((a == b) != (a != b));
+  // cppcheck-suppress incorrectLogicOperator
   FUZZ_CHECK(!(a < b && b < a));
   FUZZ_CHECK((a < b || b < a) == (a.value() != b.value()));
   const int ab = FilePath::CompareIgnoreCase(a.value(), b.value());
@@ -231,7 +236,8 @@ void CheckComparisons(const FilePath& a, const FilePath& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto strings = vellum_fuzz::ThreeStrings(data, size);
   const FilePath path(strings[0], strings[1]);
-  const FilePath before = path;
+  // A copy on purpose: the last check holds that no call changed the path.
+  const FilePath before = path;  // NOLINT(performance-unnecessary-copy-initialization)
   const FilePath other(strings[2], {});
 
   CheckDirName(path);

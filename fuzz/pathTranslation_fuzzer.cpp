@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   resetDrive();
   if (!mapDrive('F', gDrive.c_str())) std::abort();
-  std::atexit(removeSandbox);
+  if (std::atexit(removeSandbox) != 0) std::abort();
   return 0;
 }
 

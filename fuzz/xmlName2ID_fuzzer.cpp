@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const HtmlNS::XmlNsTable& table : kNameTables) checkMap(table.uri, name);
 
   const View third = strings[2];
-  const unsigned int high = third.size() > 0 ? third[0] : 0;
+  const unsigned int high = !third.empty() ? third[0] : 0;
   const unsigned int low = third.size() > 1 ? third[1] : 0;
   checkMapInverse(high << 16 | low);
   // An identifier near the registered ones: a namespace number 0 to 8 and a small index.

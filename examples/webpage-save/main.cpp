@@ -176,7 +176,9 @@ bool printPackage(const FilePath& page, const std::vector<std::string>& keys, st
   const std::string folderName = utf8(folder.BaseName().value());
   std::vector<std::pair<std::string, FilePath>> files = {{utf8(page.BaseName().value()), page}};
   for (const std::string& key : keys) {
-    files.emplace_back(folderName + '/' + key, folder.Append(vcore::from_utf8(key)));
+    std::string name = folderName + '/';
+    name += key;
+    files.emplace_back(std::move(name), folder.Append(vcore::from_utf8(key)));
   }
   std::size_t width = 0;
   for (const auto& file : files) width = std::max(width, file.first.size());
@@ -193,7 +195,7 @@ bool printPackage(const FilePath& page, const std::vector<std::string>& keys, st
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "webpage-save: %s\n", message.c_str());
+  (void)std::fprintf(stderr, "webpage-save: %s\n", message.c_str());
   return 1;
 }
 
@@ -252,7 +254,7 @@ int saveOver(const Options& options, const FilePath& page) {
 int run(int argc, char** argv) {
   Options options;
   if (!parseOptions(webpage_save::utf8Arguments(argc, argv), &options)) {
-    std::fputs(kUsage, stderr);
+    (void)std::fputs(kUsage, stderr);
     return 2;
   }
   if (options.help) {

@@ -104,8 +104,11 @@ void Markup::openDeclaring(unsigned int element, std::initializer_list<unsigned 
   for (unsigned int name : namespacesOf) {
     const std::string uri = namespaceUri(name);
     const std::string prefix = prefixOf(uri);
-    out_ +=
-        separator + std::string(prefix.empty() ? "xmlns" : "xmlns:" + prefix) + "=\"" + uri + '"';
+    out_ += separator;
+    out_ += prefix.empty() ? "xmlns" : "xmlns:" + prefix;
+    out_ += "=\"";
+    out_ += uri;
+    out_ += '"';
     separator = "\n";
   }
   out_ += '>';

@@ -18,12 +18,13 @@ std::string utcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
 #if defined(_WIN32)
-  gmtime_s(&parts, &now);
+  if (gmtime_s(&parts, &now) != 0) return {};
 #else
-  gmtime_r(&now, &parts);
+  if (gmtime_r(&now, &parts) == nullptr) return {};
 #endif
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  // strftime leaves the buffer undefined when the text does not fit.
+  if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) return {};
   return text;
 }
 

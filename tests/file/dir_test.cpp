@@ -128,7 +128,7 @@ TEST_F(DirTest, DeepPathsNeedNoDeepStack) {
   const FilePath path = at(rel);
   bool result = true;
   bool created = false;
-  runWithStack(128 * 1024, [&] {
+  runWithStack(std::size_t{128} * 1024, [&] {
     Dir dir;
     result = dir.createDir(path, &created);
   });
@@ -192,7 +192,7 @@ TEST_F(DirTest, SomethingAppearedMeanwhile) {
 
 TEST_F(DirTest, CopiesShareNothingOnDisk) {
   Dir made(at("a"), nullptr);
-  Dir copy(made);
+  const Dir copy(made);  // NOLINT(performance-unnecessary-copy-initialization): under test
   Dir assigned;
   assigned = made;
   EXPECT_EQ(copy.path().value(), at("a").value());

@@ -26,6 +26,7 @@ TEST(FlatMapTest, InsertAllKeepsTheFirstOfEqualKeys) {
   // Each of the keys a to h arrives eight times, scrambled (a f c h e b g d, over and over);
   // b and d are present already. Enough rows that a sort which is not stable reorders them.
   std::vector<std::pair<vx_wstring, int>> added;
+  added.reserve(64);
   for (int i = 0; i < 64; ++i) {
     added.emplace_back(vx_wstring(1, static_cast<unsigned short>('a' + i * 5 % 8)), i);
   }

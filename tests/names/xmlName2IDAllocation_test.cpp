@@ -47,6 +47,7 @@ std::vector<Row> loadedRows() {
 // What the registry now answers for each row.
 std::vector<Row> answersFor(const std::vector<Row>& rows) {
   std::vector<Row> got;
+  got.reserve(rows.size());
   for (const Row& row : rows) {
     got.push_back({row.id, resolve(row.id), XmlName2ID::map(row.name.first, row.name.second)});
   }

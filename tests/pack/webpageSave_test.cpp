@@ -35,7 +35,9 @@ class WebpageSaveTest : public DriveTest {
     const fs::path out = drive_.posix(".stdout"), err = drive_.posix(".stderr");
     const std::string command =
         std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());
+    // The sample host runs as its users run it, from a shell that redirects its output; the
+    // command is made of the test's own paths and arguments.
+    const int status = std::system(command.c_str());  // NOLINT(cert-env33-c)
     Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, drive_.read(".stdout"),
                    drive_.read(".stderr")};
     fs::remove(out);
@@ -190,17 +192,18 @@ TEST_F(WebpageSaveTest, PagePathsOutsideAsciiGoEndToEnd) {
       "out/\xc3\x9c"
       "berblick";                               // Überblick
   const std::string stem = "Bericht-\xc3\x9f";  // Bericht-ß
-  const std::string path = drive_.posix(dir + "/" + stem + ".htm").string();
+  const std::string page = dir + "/" + stem + ".htm";
+  const std::string list = dir + "/" + stem + ".files/filelist.xml";
+  const std::string mainFile = "<o:MainFile HRef=\"../" + stem + ".htm\"/>";
+  const std::string path = drive_.posix(page).string();
   for (const char* save : {"as a new page", "over the earlier page"}) {
     const Outcome r = run("'" + path + "'");
     ASSERT_EQ(r.exitCode, 0) << save << ": " << r.err;
     EXPECT_NE(r.out.find("saved " + path + " " + save), std::string::npos) << r.out;
     expectListingMatchesDisk(r.out, dir, stem);
-    expectLinksResolve(dir + "/" + stem + ".htm", 2);
-    expectLinksResolve(dir + "/" + stem + ".files/filelist.xml", 3);
-    EXPECT_NE(drive_.read(dir + "/" + stem + ".files/filelist.xml")
-                  .find("<o:MainFile HRef=\"../" + stem + ".htm\"/>"),
-              std::string::npos);
+    expectLinksResolve(page, 2);
+    expectLinksResolve(list, 3);
+    EXPECT_NE(drive_.read(list).find(mainFile), std::string::npos);
   }
 }
 

@@ -16,7 +16,6 @@ namespace {
 using vcore::vx_wstring;
 using vellum::FilePath;
 using vellum_test::P;
-using vellum_test::Show;
 using vellum_test::W;
 
 // Refuses every allocation of the process once `count` more have succeeded, for its lifetime.

@@ -172,7 +172,8 @@ class PathGenerator {
   }
 
  private:
-  std::mt19937 random_{20240611};
+  // The same paths in every run, so that a failure repeats.
+  std::mt19937 random_{20240611};  // NOLINT(cert-msc51-cpp)
 };
 
 // A path below `parent` more often than chance would give: the parent itself, extended,

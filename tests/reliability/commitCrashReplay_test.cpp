@@ -18,8 +18,6 @@
 namespace vellum_test {
 namespace {
 
-using winport::testing::Call;
-
 class CommitCrashReplayTest : public DriveTest {
  protected:
   void TearDown() override { winport::testing::reset(); }

@@ -35,9 +35,9 @@ struct ReplayResult {
 // a crash after every operation of the trace.
 using CrashCheck = std::function<std::string(const Tree& drive, bool whole)>;
 
-// Crashes `trace`, replayed over the durable tree `initial`, as `model` allows. A trace that
-// does not replay over `initial` is reported as a violation.
-ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model model,
+// Crashes `trace`, replayed over the durable tree `initial`, as the model `kind` allows. A trace
+// that does not replay over `initial` is reported as a violation.
+ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model kind,
                            const CrashCheck& check, const Sampling& sampling = {});
 
 }  // namespace vellum_test

@@ -60,7 +60,7 @@ struct HandCommit {
 };
 
 // The trace without its flushes and with plain moves.
-Trace careless(Trace trace) {
+Trace careless(const Trace& trace) {
   Trace kept;
   for (Op op : trace) {
     if (op.kind == OpKind::kFlushFile || op.kind == OpKind::kFlushFolder) continue;

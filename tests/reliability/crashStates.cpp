@@ -129,7 +129,8 @@ std::vector<CrashState> journaledStates(const PendingSteps& pending, std::size_t
     states.push_back(state(count, Fate::kDropped));
     states.push_back(state(count, Fate::kKept));
   }
-  for (const auto& [file, steps] : dataByFile) {
+  for (const auto& entry : dataByFile) {
+    const std::vector<std::size_t>& steps = entry.second;
     const auto with = [&](CrashState fates, std::size_t keptWrites, Fate rest) {
       for (std::size_t w = 0; w < steps.size(); ++w)
         fates[steps[w]] = w < keptWrites ? Fate::kKept : rest;

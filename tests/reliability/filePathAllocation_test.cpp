@@ -69,6 +69,8 @@ TEST(FilePathAllocationTest, ConstOperationsPropagateTheFailureAndKeepTheReceive
   const vcore::vx_wstring extension = W(u"mhtml-archive");
   const FilePath componentPath = P(u"images\\picture001.png", kOriginal);
   const ConstOperation cases[] = {
+      // The copy is the operation measured.
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
       {"copy", kValue, [](const FilePath& p) { FilePath copy(p); }},
       {"StripTrailingSeparators", kValue, [](const FilePath& p) { p.StripTrailingSeparators(); }},
       {"NormalizeWindowsPathSeparators", kValue,

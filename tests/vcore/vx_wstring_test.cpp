@@ -25,7 +25,8 @@ TEST(VxWstringTest, OrdersUnitsAsUnsignedWithPrefixFirst) {
   };
   for (const Case& c : cases) {
     const int got = c.a.compare(c.b);
-    EXPECT_EQ((got > 0) - (got < 0), c.sign) << vcore::to_utf8(c.a) << " vs " << vcore::to_utf8(c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign)
+        << vcore::to_utf8(c.a) << " vs " << vcore::to_utf8(c.b);
     EXPECT_EQ(c.a < c.b, c.sign < 0);
   }
 }
@@ -50,10 +51,10 @@ TEST(VxWstringTest, Utf8RoundTripKeepsEveryUnit) {
       u"plain ascii"_vx,
       u"caf\u00e9 \u4e2d\u6587"_vx,
       u"pair \U0001F600 end"_vx,
-      vx_wstring{0xD800},                // lone high surrogate
-      vx_wstring{0xDC00, 'x'},           // lone low surrogate
+      vx_wstring{0xD800},                  // lone high surrogate
+      vx_wstring{0xDC00, 'x'},             // lone low surrogate
       vx_wstring{0xDBFF, 0xDBFF, 0xDFFF},  // high, then a pair
-      vx_wstring{0xDFFF, 0xD800},        // reversed pair: two lone surrogates
+      vx_wstring{0xDFFF, 0xD800},          // reversed pair: two lone surrogates
       vx_wstring{0x0000, 0x007F, 0x0080, 0x07FF, 0x0800, 0xFFFF},
   };
   for (const vx_wstring& s : cases) {

@@ -25,6 +25,7 @@ TEST_F(ConcurrencyTest, ThreadsOpeningWritingAndRemovingKeepTheTablesConsistent)
   constexpr int kRounds = 100;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       const vcore::vx_wstring dir = path("t" + std::to_string(t));
@@ -63,6 +64,7 @@ TEST_F(ConcurrencyTest, OnlyOneOfManyExclusiveOpensOfOneFileWins) {
   std::atomic<int> opened{0};
   std::vector<HANDLE> handles(kThreads, INVALID_HANDLE_VALUE);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       handles[t] = winport::CreateFileW(path("shared.txt").c_str(), kRW, 0, nullptr, OPEN_EXISTING,
@@ -95,6 +97,7 @@ TEST_F(ConcurrencyTest, ReadsOfAHandleClosedMeanwhileKeepTheirFileOrFail) {
     std::atomic<bool> closed{false};
     std::atomic<int> reads{0};
     std::vector<std::thread> readers;
+    readers.reserve(kReaders);
     for (int r = 0; r < kReaders; ++r) {
       readers.emplace_back([&] {
         std::string buffer(kSize, 0);
@@ -117,6 +120,7 @@ TEST_F(ConcurrencyTest, ReadsOfAHandleClosedMeanwhileKeepTheirFileOrFail) {
     closed.store(true, std::memory_order_release);
     // Opens that would take the closed descriptor's number if it were free.
     std::vector<Handle> others;
+    others.reserve(4);
     for (int i = 0; i < 4; ++i) {
       others.push_back(open("second.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
     }

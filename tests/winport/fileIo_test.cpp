@@ -243,9 +243,9 @@ TEST_F(FileIoTest, SetFilePointerFollowsTheThirtyTwoBitRules) {
       // Without a high part the distance is signed: 0x80000000 is negative.
       {LONG(0x80000000), false, 0, FILE_BEGIN, INVALID_SET_FILE_POINTER, 0, ERROR_NEGATIVE_SEEK, 5},
       {100, false, 0, FILE_BEGIN, 100, 0, 0xAA, 100},  // past the end is allowed
-      {LONG(0x80000000), true, 0, FILE_BEGIN, 0x80000000, 0, 0xAA, 0x80000000ll},
-      {0, true, 1, FILE_BEGIN, 0, 1, 0xAA, 0x100000000ll},
-      {-1, true, 0, FILE_BEGIN, 0xFFFFFFFF, 0, ERROR_SUCCESS, 0xFFFFFFFFll},  // valid, says 0
+      {LONG(0x80000000), true, 0, FILE_BEGIN, 0x80000000, 0, 0xAA, 0x80000000LL},
+      {0, true, 1, FILE_BEGIN, 0, 1, 0xAA, 0x100000000LL},
+      {-1, true, 0, FILE_BEGIN, 0xFFFFFFFF, 0, ERROR_SUCCESS, 0xFFFFFFFFLL},  // valid, says 0
       {-1, true, -1, FILE_CURRENT, 4, 0, 0xAA, 4},
       {0, false, 0, 3, INVALID_SET_FILE_POINTER, 0, ERROR_INVALID_PARAMETER, 5},
   };
@@ -268,12 +268,12 @@ TEST_F(FileIoTest, SetFilePointerFollowsTheThirtyTwoBitRules) {
 TEST_F(FileIoTest, SetFilePointerWithoutHighPartRefusesResultsBeyondThirtyTwoBits) {
   Handle h = openRW("0123");
   LARGE_INTEGER far;
-  far.QuadPart = 0xFFFFFFF0ll;
+  far.QuadPart = 0xFFFFFFF0LL;
   ASSERT_TRUE(winport::SetFilePointerEx(h.get(), far, nullptr, FILE_BEGIN));
   EXPECT_EQ(winport::SetFilePointer(h.get(), 0x20, nullptr, FILE_CURRENT),
             INVALID_SET_FILE_POINTER);
   EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(pointerOf(h.get()), 0xFFFFFFF0ll);
+  EXPECT_EQ(pointerOf(h.get()), 0xFFFFFFF0LL);
 }
 
 TEST_F(FileIoTest, SetFilePointerExMovesInSixtyFourBits) {
@@ -285,8 +285,8 @@ TEST_F(FileIoTest, SetFilePointerExMovesInSixtyFourBits) {
     LONGLONG position;
   } cases[] = {
       {-1, FILE_END, TRUE, 9},
-      {0x123456789ll, FILE_BEGIN, TRUE, 0x123456789ll},
-      {-0x123456789ll, FILE_CURRENT, TRUE, 0},
+      {0x123456789LL, FILE_BEGIN, TRUE, 0x123456789LL},
+      {-0x123456789LL, FILE_CURRENT, TRUE, 0},
       {-1, FILE_BEGIN, FALSE, 0},
   };
   for (const Case& c : cases) {
@@ -332,8 +332,8 @@ TEST_F(FileIoTest, GetFileSizeSplitsTheSize) {
     DWORD error;
   } cases[] = {
       {5, 5, 0, 0xAA},
-      {0xFFFFFFFFll, 0xFFFFFFFF, 0, ERROR_SUCCESS},  // a valid low part equal to the failure value
-      {0x100000002ll, 2, 1, 0xAA},
+      {0xFFFFFFFFLL, 0xFFFFFFFF, 0, ERROR_SUCCESS},  // a valid low part equal to the failure value
+      {0x100000002LL, 2, 1, 0xAA},
   };
   for (const Case& c : cases) {
     end.QuadPart = c.size;

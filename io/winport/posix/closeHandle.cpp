@@ -37,7 +37,9 @@ void removeOpenFile(const OpenFile& file) {
     return;
   }
   char descriptor[32];
-  std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", file.fd.get());
+  const int written =
+      std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", file.fd.get());
+  if (written < 0 || static_cast<std::size_t>(written) >= sizeof descriptor) return;
   char name[PATH_MAX];
   const ssize_t length = sys::readlink(descriptor, name, sizeof name - 1);
   if (length <= 0) return;

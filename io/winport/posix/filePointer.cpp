@@ -40,7 +40,7 @@ DWORD movePointer(HANDLE handle, std::int64_t distance, DWORD method, bool fitIn
   const OpenFilePtr file = handles::find(handle);
   if (!file) return ERROR_INVALID_HANDLE;
   if (DWORD error = targetPosition(*file, distance, method, position)) return error;
-  if (fitIn32Bits && *position > 0xFFFFFFFFll) return ERROR_INVALID_PARAMETER;
+  if (fitIn32Bits && *position > 0xFFFFFFFFLL) return ERROR_INVALID_PARAMETER;
   if (sys::lseek(file->fd.get(), *position, SEEK_SET) < 0) return win32ErrorFromErrno(errno);
   return ERROR_SUCCESS;
 }

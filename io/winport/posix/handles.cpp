@@ -91,8 +91,10 @@ HANDLE insert(const Guard& guard, OpenFilePtr file) {
   reserve(guard);
   Table& t = table();
   // Multiples of four, as the system's are; they never reach all bits set. Each is greater
-  // than every earlier one, so it goes at the end.
-  const HANDLE handle = reinterpret_cast<HANDLE>(++t.lastSerial * 4);
+  // than every earlier one, so it goes at the end. A handle only names its entry and is never
+  // dereferenced, so a number cast to a pointer is the whole of it.
+  const HANDLE handle =
+      reinterpret_cast<HANDLE>(++t.lastSerial * 4);  // NOLINT(performance-no-int-to-ptr)
   t.spare.key() = handle;
   t.spare.mapped() = std::move(file);
   t.entries.insert(t.entries.end(), std::move(t.spare));

@@ -168,7 +168,7 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   std::vector<Units> cwdNames;
   const bool onDrive = path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':';
   if (onDrive) {
-    const std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
+    std::optional<std::string> mapped = driveRoot(static_cast<char>(path[0]));
     if (!mapped) return ERROR_PATH_NOT_FOUND;
     root = std::move(*mapped);
     prefix = 3;

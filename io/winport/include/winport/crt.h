@@ -32,7 +32,9 @@ WINPORT_API unsigned short towupper(unsigned short unit);
 // The unit in lower case.
 WINPORT_API int tolower(int unit);
 
-// What _wcsicmp answers for a null string.
+// What _wcsicmp answers for a null string. The reserved spelling is the C runtime's own name
+// for it, which callers use.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 constexpr int _NLSCMPERROR = 0x7FFFFFFF;
 
 // Compares two zero-terminated strings after folding each unit to lower case: the difference

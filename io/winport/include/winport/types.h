@@ -151,8 +151,10 @@ struct BY_HANDLE_FILE_INFORMATION {
 };
 using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 
-// The value a failed open returns: all bits set.
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+// The value a failed open returns: all bits set. Never dereferenced, like every handle, so a
+// number cast to a pointer is the whole of it.
+inline HANDLE const INVALID_HANDLE_VALUE =
+    reinterpret_cast<HANDLE>(~std::uintptr_t{0});  // NOLINT(performance-no-int-to-ptr)
 
 constexpr DWORD MAX_PATH = 260;
 

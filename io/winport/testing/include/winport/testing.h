@@ -100,7 +100,7 @@ unsigned long systemCallCount();
 // POSIX path; lets a test change the tree mid-walk. Null removes the hook. The path is put
 // together for the hook only, so only with a hook set can memory run out in the middle of a walk.
 using RemovalHook = void (*)(const char* posixPath, void* context);
-void setRemovalHook(RemovalHook hook, void* context);
+void setRemovalHook(RemovalHook call, void* context);
 #endif  // !_WIN32
 
 }  // namespace testing
