@@ -158,7 +158,10 @@ bool SummaryReporter::printComparisons(std::ostream& out) const {
       goal = formatNumber("<=%.2fx", row.goal.maxRatio);
       timeMet = ratio <= row.goal.maxRatio;
     } else if (row.goal.maxSeconds > 0) {
-      goal = "<=" + formatTime(row.goal.maxSeconds);
+      // Without the space before the unit, as wide as a ratio goal.
+      std::string time = formatTime(row.goal.maxSeconds);
+      time.erase(time.find(' '), 1);
+      goal = "<=" + time;
       timeMet = oursTime <= row.goal.maxSeconds;
     }
     const bool allocationsMet =

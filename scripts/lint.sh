@@ -9,9 +9,10 @@
 # With a Windows build tree (a configured one, with its compile_commands.json; also taken from
 # VELLUM_LINT_WINDOWS_BUILD), clang-tidy checks io/ and examples/ once more as they build for
 # Windows, where winport maps to the SDK; the tests, benchmarks and fuzz targets are checked as
-# they build here. VELLUM_LINT_JOBS sets how many checks run at once (default: one per
-# processor). Needs clang, clang-tidy and cppcheck (scripts/bootstrap.sh clang clang-tidy
-# cppcheck).
+# they build here. clang-tidy checks a source again only when something it reads has changed
+# (build/lint/tidy-passes keeps what passed). VELLUM_LINT_JOBS sets how many checks run at
+# once (default: one per processor). Needs clang, clang-tidy and cppcheck
+# (scripts/bootstrap.sh clang clang-tidy cppcheck).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,6 +28,29 @@ sources_of() {
     grep -E "^$root/($2)/" | sort -u | xargs -r ls -S
 }
 
+# clang-tidy on source $2 of build tree $1, skipped when an earlier pass checked the same text.
+# The key of a pass is the hash of the clang-tidy version and configurations ($tidy_salt), the
+# compile command and the source as preprocessed with its comments and macro definitions kept,
+# which is all that the checks read; only passes are kept, as empty files in $tidy_cache.
+tidy_one() {
+  local tree=$1 source=$2 entry directory command key
+  set -o pipefail
+  entry=$(grep -m 1 -F -B 2 "\"file\": \"$source\"" "$tree/compile_commands.json")
+  directory=$(sed -n 's/^ *"directory": "\(.*\)",$/\1/p' <<<"$entry")
+  command=$(sed -n 's/^ *"command": "\(.*\)",$/\1/p' <<<"$entry" |
+    sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g' -e 's/ -o [^ ]*/ /' -e 's/ -c / /')
+  if key=$(cd "$directory" &&
+    { echo "$tidy_salt$command" && eval "$command -E -C -dD -o - 2>/dev/null"; } | sha256sum); then
+    key=$tidy_cache/${key%% *}
+    [ -e "$key" ] && return 0
+  else
+    key=
+  fi
+  clang-tidy -p "$tree" --quiet "$source" || return
+  [ -z "$key" ] || : >"$key"
+}
+export -f tidy_one
+
 # clang-tidy over the sources under folders $3 that build tree $1 compiles, called $2 in the
 # messages.
 tidy() {
@@ -38,7 +62,8 @@ tidy() {
   fi
   echo "lint: clang-tidy on ${#sources[@]} $name sources"
   printf '%s\n' "${sources[@]}" |
-    xargs -P "$jobs" -n 1 clang-tidy -p "$tree" --quiet >"$log" 2>&1 || status=$?
+    xargs -P "$jobs" -I {} bash -c 'tidy_one "$1" "$2"' tidy_one "$tree" {} >"$log" 2>&1 ||
+    status=$?
   if ((status)); then
     grep -v -E '^[0-9]+ (warning|error)s? (and [0-9]+ errors? )?generated\.$' "$log" >&2 || true
     echo "lint: clang-tidy found problems in these $name sources (above):" >&2
@@ -54,7 +79,8 @@ tidy() {
 # holds its own warnings).
 clang_commands() {
   local tree=$1 out=$2 compiler triple cxx
-  compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$tree/compile_commands.json" | head -n 1)
+  compiler=$(sed -n '/^ *"command": "/{s/^ *"command": "\([^ ]*\) .*/\1/p;q}' \
+    "$tree/compile_commands.json")
   triple=$(basename "$compiler" | sed -E 's/-g\+\+[^/]*$//')
   cxx="clang++ --target=$triple"
   while read -r dir; do
@@ -62,9 +88,15 @@ clang_commands() {
   done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
     sed -n 's|^ \(/.*/include/c++.*\)$|\1|p')
   mkdir -p "$out"
-  sed -e "s|\"command\": \"$compiler |\"command\": \"$cxx |" -e 's/ -fno-keep-inline-dllexport / /g' \
-    -e 's/ -Werror / /g' "$tree/compile_commands.json" >"$out/compile_commands.json"
+  sed -e "s|\"command\": \"$compiler |\"command\": \"$cxx |" \
+    -e 's/ -fno-keep-inline-dllexport / /g' -e 's/ -Werror / /g' \
+    "$tree/compile_commands.json" >"$out/compile_commands.json"
 }
+
+tidy_cache=$root/$build/tidy-passes
+tidy_salt=$(clang-tidy --version && git ls-files -- '*.clang-tidy' | xargs cat)
+mkdir -p "$tidy_cache"
+export tidy_cache tidy_salt
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUM_BUILD_TESTS=ON \
   -DVELLUM_BUILD_EXAMPLES=ON -DVELLUM_BUILD_BENCHMARKS=ON -DVELLUM_BUILD_FUZZERS=ON >/dev/null

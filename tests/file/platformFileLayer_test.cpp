@@ -503,7 +503,7 @@ TEST_F(PlatformFileLayerTest, FlushDirectoryFailsWithTheCallThatFails) {
   for (const Call call : {Call::CreateFileW, Call::FlushFileBuffers}) {
     const std::size_t handles = winport::testing::openHandleCount();
     winport::testing::reset();
-    winport::testing::failNthCall(call, 1, winport::ERROR_IO_DEVICE);
+    winport::testing::failNthCall(call, 1, ERROR_IO_DEVICE);
     EXPECT_FALSE(flushDirectory(at("dir"))) << static_cast<int>(call);
     EXPECT_EQ(winport::testing::openHandleCount(), handles) << static_cast<int>(call);
   }

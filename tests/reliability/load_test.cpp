@@ -4,7 +4,6 @@
 #include <htmlwriter/htmlPack.h>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <set>
@@ -12,6 +11,7 @@
 
 #include "pack/packTestSupport.h"
 #include "support/tempDrive.h"
+#include "support/testPlatform.h"
 #include "treeSnapshot.h"
 
 namespace vellum_test {
@@ -28,18 +28,12 @@ std::string partName(int i) {
   return "part" + std::string(5 - digits.size(), '0') + digits + ".bin";
 }
 
-rlimit descriptorLimit() {
-  rlimit limit{};
-  EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-  return limit;
-}
-
 TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
   constexpr int kParts = 10000;
   // Every part stays open until the commit, as the package keeps them. The test starts under
   // a plain shell's soft limit (support/plainShellMain.cpp) and never raises it: winport does.
-  const rlimit atStart = descriptorLimit();
-  if (atStart.rlim_max < kParts + 100) GTEST_SKIP() << "the hard limit leaves too little room";
+  const OpenFileLimit atStart = openFileLimit();
+  if (atStart.hard < kParts + 100) GTEST_SKIP() << "the hard limit leaves too little room";
   drive_.write("docs/report.files/old.css", "old");
   const std::size_t handles = OpenHandles();
   HtmlPack pack(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
@@ -64,7 +58,7 @@ TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
 
   ASSERT_TRUE(pack.endHandleOverrideSave(true));
   EXPECT_EQ(OpenHandles(), handles);
-  EXPECT_EQ(descriptorLimit().rlim_cur, atStart.rlim_max);
+  EXPECT_EQ(openFileLimit().soft, atStart.hard);
   const auto committed = snapshot(drive_.posix("docs/report.files"));
   ASSERT_TRUE(committed.has_value());
   EXPECT_EQ(committed->size(), static_cast<std::size_t>(kParts));

@@ -46,7 +46,7 @@ TEST_F(ConcurrencyTest, ThreadsOpeningWritingAndRemovingKeepTheTablesConsistent)
       const vcore::vx_wstring list = dir + vcore::vx_wstring(2, 0);
       SHFILEOPSTRUCTW op{};
       op.wFunc = FO_DELETE;
-      op.pFrom = list.c_str();
+      op.pFrom = sdkString(list);
       if (winport::SHFileOperationW(&op) != 0) ++failures;
     });
   }
@@ -105,8 +105,8 @@ TEST_F(ConcurrencyTest, ReadsOfAHandleClosedMeanwhileKeepTheirFileOrFail) {
           const bool afterClose = closed.load(std::memory_order_acquire);
           OVERLAPPED at{};
           DWORD n = 0;
-          if (!ReadFile(h, buffer.data(), kSize, &n, &at)) {
-            if (GetLastError() != ERROR_INVALID_HANDLE) ++otherErrors;
+          if (!winport::ReadFile(h, buffer.data(), kSize, &n, &at)) {
+            if (winport::GetLastError() != ERROR_INVALID_HANDLE) ++otherErrors;
             return;
           }
           if (afterClose) ++readsAfterClose;
@@ -137,9 +137,9 @@ struct ClosedAtThreadEnd {
   ~ClosedAtThreadEnd() {
     char byte = 0;
     DWORD n = 0;
-    readBeforeClose = ReadFile(handle, &byte, 1, &n, nullptr) && n == 1 && byte == 'x';
-    closed = CloseHandle(handle);
-    readAfterClose = ReadFile(handle, &byte, 1, &n, nullptr);
+    readBeforeClose = winport::ReadFile(handle, &byte, 1, &n, nullptr) && n == 1 && byte == 'x';
+    closed = winport::CloseHandle(handle);
+    readAfterClose = winport::ReadFile(handle, &byte, 1, &n, nullptr);
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
   static bool readBeforeClose;
@@ -156,11 +156,11 @@ TEST_F(ConcurrencyTest, HandlesUsedByAThreadsLastDestructorsStillWork) {
   drive_.write("late.bin", "xx");
   std::thread([this] {
     thread_local ClosedAtThreadEnd late;
-    late.handle = CreateFileW(path("late.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    late.handle = winport::CreateFileW(path("late.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
     char byte = 0;
     DWORD n = 0;
-    ReadFile(late.handle, &byte, 1, &n, nullptr);
+    winport::ReadFile(late.handle, &byte, 1, &n, nullptr);
   }).join();
   EXPECT_TRUE(ClosedAtThreadEnd::readBeforeClose);
   EXPECT_TRUE(ClosedAtThreadEnd::closed);

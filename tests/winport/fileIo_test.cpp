@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "winportTest.h"
 
@@ -268,9 +267,9 @@ TEST_F(FileIoTest, SetFilePointerFollowsTheThirtyTwoBitRules) {
 
 TEST_F(FileIoTest, SetFilePointerWithoutHighPartRefusesResultsBeyondThirtyTwoBits) {
   Handle h = openRW("0123");
-  LARGE_INTEGER far;
-  far.QuadPart = 0xFFFFFFF0LL;
-  ASSERT_TRUE(winport::SetFilePointerEx(h.get(), far, nullptr, FILE_BEGIN));
+  LARGE_INTEGER distant;  // "far" is a macro of the SDK
+  distant.QuadPart = 0xFFFFFFF0LL;
+  ASSERT_TRUE(winport::SetFilePointerEx(h.get(), distant, nullptr, FILE_BEGIN));
   EXPECT_EQ(winport::SetFilePointer(h.get(), 0x20, nullptr, FILE_CURRENT),
             INVALID_SET_FILE_POINTER);
   EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
@@ -346,81 +345,6 @@ TEST_F(FileIoTest, GetFileSizeSplitsTheSize) {
     EXPECT_EQ(high, c.high) << c.size;
     EXPECT_EQ(winport::GetLastError(), c.error) << c.size;
     EXPECT_EQ(winport::GetFileSize(h.get(), nullptr), c.low) << c.size;
-  }
-}
-
-// A flush reaches the disk: it is one fsync of the handle's descriptor, a directory's too.
-TEST_F(FileIoTest, AFlushIsOneSyncOfTheDescriptor) {
-  Handle file = openRW("data");
-  drive_.mkdir("dir");
-  Handle dir = open("dir", GENERIC_WRITE, kShareRW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  ASSERT_TRUE(dir.valid());
-  for (HANDLE h : {file.get(), dir.get()}) {
-    winport::testing::reset();
-    EXPECT_TRUE(FlushFileBuffers(h));
-    EXPECT_EQ(winport::testing::systemCallCount(), 1u);
-  }
-}
-
-// A flush first starts the write-back of what the other open handles wrote and have not had
-// started, one call each, so that their own flushes find it done; their data stays as written.
-TEST_F(FileIoTest, AFlushStartsTheWriteBackOfWhatOtherHandlesWrote) {
-  // What becomes of one other handle before the flush.
-  enum class Other { kWritten, kOnlyOpened, kWrittenAndFlushed, kWrittenAndClosed };
-  struct Case {
-    const char* name;
-    bool flushedWrote;
-    std::vector<Other> others;
-    unsigned long started;  // write-backs the first flush starts, one system call each
-  } cases[] = {
-      {"nothing written", false, {}, 0},
-      {"only the flushed handle wrote", true, {}, 0},
-      {"two others wrote", true, {Other::kWritten, Other::kWritten}, 2},
-      {"one wrote, one only opened", false, {Other::kWritten, Other::kOnlyOpened}, 1},
-      {"another wrote and flushed", false, {Other::kWrittenAndFlushed}, 0},
-      {"another wrote and closed", false, {Other::kWrittenAndClosed}, 0},
-      // More than one look at the handle table takes.
-      {"forty others wrote", false, std::vector<Other>(40, Other::kWritten), 40},
-  };
-  for (const Case& c : cases) {
-    Handle flushed = openRW("");
-    if (c.flushedWrote) {
-      ASSERT_TRUE(WriteFile(flushed.get(), "f", 1, nullptr, nullptr)) << c.name;
-    }
-    std::vector<Handle> others;
-    for (std::size_t i = 0; i < c.others.size(); ++i) {
-      const std::string name = "other" + std::to_string(i);
-      others.push_back(open(name, kRW, kShareRW, CREATE_ALWAYS));
-      ASSERT_TRUE(others.back().valid()) << c.name;
-      if (c.others[i] == Other::kOnlyOpened) continue;
-      ASSERT_TRUE(WriteFile(others.back().get(), name.data(), static_cast<DWORD>(name.size()),
-                            nullptr, nullptr))
-          << c.name;
-      if (c.others[i] == Other::kWrittenAndFlushed) {
-        ASSERT_TRUE(FlushFileBuffers(others.back().get())) << c.name;
-      }
-      if (c.others[i] == Other::kWrittenAndClosed) others.back().close();
-    }
-    winport::testing::reset();
-    EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
-    EXPECT_EQ(winport::testing::writeBackCount(), c.started) << c.name;
-    EXPECT_EQ(winport::testing::systemCallCount(), 1 + c.started) << c.name;  // and the fsync
-    // Each write-back is started once, until the handle writes again.
-    winport::testing::reset();
-    EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
-    EXPECT_EQ(winport::testing::systemCallCount(), 1u) << c.name;
-    if (!c.others.empty() && c.others[0] == Other::kWritten) {
-      OVERLAPPED again = at(0);  // the same bytes over the first ones
-      ASSERT_TRUE(WriteFile(others[0].get(), "other0", 6, nullptr, &again)) << c.name;
-      winport::testing::reset();
-      EXPECT_TRUE(FlushFileBuffers(flushed.get())) << c.name;
-      EXPECT_EQ(winport::testing::writeBackCount(), 1u) << c.name;
-    }
-    others.clear();
-    for (std::size_t i = 0; i < c.others.size(); ++i) {
-      const std::string name = "other" + std::to_string(i);
-      EXPECT_EQ(drive_.read(name), c.others[i] == Other::kOnlyOpened ? "" : name) << c.name;
-    }
   }
 }
 

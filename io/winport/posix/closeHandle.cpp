@@ -70,11 +70,9 @@ OpenFilePtr detachEntry(HANDLE handle) {
 bool closeEntry(HANDLE handle) {
   const OpenFilePtr file = detachEntry(handle);
   if (!file) return false;
-#if defined(WINPORT_WRITEBACK_ON_CLOSE)
-  if (takeWritten(*file)) sys::startWriteBack(file->fd.get());
-#else
+  // What it wrote unflushed goes to the disk when the system sees fit: a file closed so is
+  // often deleted next.
   takeWritten(*file);
-#endif
   return true;
 }
 
