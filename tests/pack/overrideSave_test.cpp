@@ -138,12 +138,12 @@ TEST_F(OverrideSaveTest, WithoutTwoDifferentNamesOrAWrittenFolderThereIsNothingT
     int skipPackDir;
     std::string removeBefore;  // a folder taken away before the save ends
   } cases[] = {
-      {"no final name", "T:\\docs\\new.htm", "", 0, ""},
-      {"names equal but for case", "T:\\docs\\New.htm", "T:\\docs\\new.htm", 0, ""},
-      {"no folder recorded", "T:\\docs\\x1.htm", "T:\\docs\\report.htm", 1, ""},
+    {"no final name", "T:\\docs\\new.htm", "", 0, ""},
+    {"names equal but for case", "T:\\docs\\New.htm", "T:\\docs\\new.htm", 0, ""},
+    {"no folder recorded", "T:\\docs\\x1.htm", "T:\\docs\\report.htm", 1, ""},
 #if !defined(_WIN32)
-      // Only POSIX lets a folder go while the package holds a file in it open.
-      {"written folder gone", "T:\\docs\\x2.htm", "T:\\docs\\report.htm", 0, "docs/x2.files"},
+    // Only POSIX lets a folder go while the package holds a file in it open.
+    {"written folder gone", "T:\\docs\\x2.htm", "T:\\docs\\report.htm", 0, "docs/x2.files"},
 #endif
   };
   for (const Case& c : cases) {
