@@ -11,6 +11,7 @@
 #include <winport/testing.h>
 
 #include "fileFixture.h"
+#include "support/testPlatform.h"
 
 namespace vellum {
 namespace {
@@ -105,6 +106,8 @@ TEST_F(PlatformFileLayerTest, NoDispositionMakesNoSystemCall) {
 }
 
 TEST_F(PlatformFileLayerTest, OpenFailuresMapToErrors) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine running as root does not enforce read-only files: the write open of one succeeds");
   drive_.mkdir("dir");
   drive_.write("readonly.txt", "x");
   makeReadOnly("readonly.txt");

@@ -69,6 +69,7 @@ TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
 // A companion folder is made while its path leaves room for an 8.3 name (247 units); a part's
 // path, like any file's, may be 259 units long. Folder "T:\<pad>\x.files" is pad + 11 units.
 TEST_F(LoadTest, PathsAtTheLengthLimits) {
+  VELLUM_SKIP_UNDER_WINE("Wine enforces neither MAX_PATH nor the 248-unit folder limit");
   const struct {
     const char* name;
     std::size_t pad;   // the padding folder's name length
@@ -111,6 +112,7 @@ TEST_F(LoadTest, ACommitIntoAFinalFolderOf247Units) {
 // name, the final name and the parts' names, reach the disk unchanged (as WTF-8 on this
 // system) and come back unchanged through the package's names and keys.
 TEST_F(LoadTest, NonAsciiAndUnpairedSurrogateNamesEndToEnd) {
+  VELLUM_SKIP_UNDER_WINE("Wine fails names that hold a lone surrogate");
   using vcore::from_u16;
   using vcore::to_utf8;
   const vcore::vx_wstring folder = from_u16(u"r\u00e9sum\u00e9\\\u65e5\u672c");

@@ -309,9 +309,11 @@ TEST_F(CreateFileTest, HandlesAreOpaqueAndCloseOnce) {
   EXPECT_FALSE(winport::CloseHandle(reinterpret_cast<HANDLE>(0x1234)));
   EXPECT_TRUE(winport::CloseHandle(INVALID_HANDLE_VALUE));  // the process pseudo-handle
   EXPECT_EQ(winport::testing::openHandleCount(), 1u);
-  // A reopen never gets the closed value back.
+#if !defined(_WIN32)
+  // A reopen never gets the closed value back from winport (Windows reuses values).
   Handle c = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
   EXPECT_NE(c.get(), value);
+#endif
 }
 
 }  // namespace
