@@ -14,6 +14,7 @@
 #include <winport/testing.h>
 
 #include "fileFixture.h"
+#include "support/testPlatform.h"
 
 namespace vellum {
 namespace {
@@ -122,6 +123,9 @@ TEST_F(DirTest, CreateDirRefusesAnOverlongValue) {
 }
 
 TEST_F(DirTest, DeepPathsNeedNoDeepStack) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine does not refuse a folder path beyond 248 units, so it would make "
+      "all 2000 levels");
   // 2000 levels: the system makes the outer ones, and refuses the first that is too long.
   std::string rel;
   for (int i = 0; i < 2000; ++i) rel += "a\\";

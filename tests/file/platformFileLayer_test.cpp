@@ -11,6 +11,7 @@
 #include <winport/testing.h>
 
 #include "fileFixture.h"
+#include "support/testPlatform.h"
 
 namespace vellum {
 namespace {
@@ -105,6 +106,8 @@ TEST_F(PlatformFileLayerTest, NoDispositionMakesNoSystemCall) {
 }
 
 TEST_F(PlatformFileLayerTest, OpenFailuresMapToErrors) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine running as root does not enforce read-only files: the write open of one succeeds");
   drive_.mkdir("dir");
   drive_.write("readonly.txt", "x");
   makeReadOnly("readonly.txt");
@@ -503,7 +506,7 @@ TEST_F(PlatformFileLayerTest, FlushDirectoryFailsWithTheCallThatFails) {
   for (const Call call : {Call::CreateFileW, Call::FlushFileBuffers}) {
     const std::size_t handles = winport::testing::openHandleCount();
     winport::testing::reset();
-    winport::testing::failNthCall(call, 1, winport::ERROR_IO_DEVICE);
+    winport::testing::failNthCall(call, 1, ERROR_IO_DEVICE);
     EXPECT_FALSE(flushDirectory(at("dir"))) << static_cast<int>(call);
     EXPECT_EQ(winport::testing::openHandleCount(), handles) << static_cast<int>(call);
   }

@@ -15,6 +15,7 @@
 
 #include "packTestSupport.h"
 #include "support/tempDrive.h"
+#include "support/testPlatform.h"
 
 namespace vellum_test {
 namespace {
@@ -137,10 +138,13 @@ TEST_F(OverrideSaveTest, WithoutTwoDifferentNamesOrAWrittenFolderThereIsNothingT
     int skipPackDir;
     std::string removeBefore;  // a folder taken away before the save ends
   } cases[] = {
-      {"no final name", "T:\\docs\\new.htm", "", 0, ""},
-      {"names equal but for case", "T:\\docs\\New.htm", "T:\\docs\\new.htm", 0, ""},
-      {"no folder recorded", "T:\\docs\\x1.htm", "T:\\docs\\report.htm", 1, ""},
-      {"written folder gone", "T:\\docs\\x2.htm", "T:\\docs\\report.htm", 0, "docs/x2.files"},
+    {"no final name", "T:\\docs\\new.htm", "", 0, ""},
+    {"names equal but for case", "T:\\docs\\New.htm", "T:\\docs\\new.htm", 0, ""},
+    {"no folder recorded", "T:\\docs\\x1.htm", "T:\\docs\\report.htm", 1, ""},
+#if !defined(_WIN32)
+    // Only POSIX lets a folder go while the package holds a file in it open.
+    {"written folder gone", "T:\\docs\\x2.htm", "T:\\docs\\report.htm", 0, "docs/x2.files"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,6 +358,8 @@ TEST_F(OverrideSaveTest, AFolderThatACutShortCommitSetAsideIsPutBackOrRemoved) {
 // Without share-delete access, an open file pins its folder: the old folder cannot be set aside,
 // and the save may be committed again once the file is closed.
 TEST_F(OverrideSaveTest, AFileInUseInTheOldFolderStopsTheCommitWithNothingClosed) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine renames a folder that holds a file open without delete sharing; Windows refuses");
   using namespace winport;
   startSave();
   const vcore::vx_wstring inUse = drive_.win("docs\\report.files\\image001.png");

@@ -1,9 +1,11 @@
 // The sample host run as a process: a new save, a save over it, an abandoned save, and the
 // failures it must report.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <zlib.h>
 
 #include "support/tempDrive.h"
+#include "support/testPlatform.h"
 
 namespace vellum_test {
 namespace {
@@ -29,6 +32,13 @@ struct Outcome {
   std::string out, err;
 };
 
+// The text with its line ends as "\n": a Windows console program ends its lines with "\r\n".
+std::string lineEndsOf(std::string text) {
+  std::string::size_type at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
 class WebpageSaveTest : public DriveTest {
  protected:
   Outcome run(const std::string& args) const {
@@ -38,8 +48,8 @@ class WebpageSaveTest : public DriveTest {
     // The sample host runs as its users run it, from a shell that redirects its output; the
     // command is made of the test's own paths and arguments.
     const int status = std::system(command.c_str());  // NOLINT(cert-env33-c)
-    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, drive_.read(".stdout"),
-                   drive_.read(".stderr")};
+    Outcome result{exitCodeOf(status), lineEndsOf(drive_.read(".stdout")),
+                   lineEndsOf(drive_.read(".stderr"))};
     fs::remove(out);
     fs::remove(err);
     return result;
@@ -221,8 +231,10 @@ TEST_F(WebpageSaveTest, ASecondRunCommitsOverTheFirst) {
   expectLinksResolve("out/report.htm", 2);
 }
 
+#if !defined(_WIN32)
 // The committed main file takes the earlier one's place in one step: no moment of the save
-// leaves the folder without report.htm, not even between a removal and a move.
+// leaves the folder without report.htm, not even between a removal and a move. Watched with
+// inotify, so on POSIX only.
 TEST_F(WebpageSaveTest, ASaveOverNeverLeavesThePageWithoutItsMainFile) {
   ASSERT_EQ(run(page()).exitCode, 0);
   const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -251,6 +263,7 @@ TEST_F(WebpageSaveTest, ASaveOverNeverLeavesThePageWithoutItsMainFile) {
   EXPECT_EQ(events, std::vector<std::string>{"moved in"});
   expectListingMatchesDisk(r.out);
 }
+#endif  // !_WIN32
 
 TEST_F(WebpageSaveTest, AnAbandonedSaveLeavesTheEarlierPage) {
   ASSERT_EQ(run(page()).exitCode, 0);

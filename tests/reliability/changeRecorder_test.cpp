@@ -45,14 +45,15 @@ TEST_F(ChangeRecorderTest, OnlyTheChangesThatSucceededOnItsDriveAreRecorded) {
   drive_.write("before.txt", "x");
   {
     ChangeRecorder elsewhere('V');
-    ASSERT_TRUE(CreateDirectoryW(drive_.win("unseen").c_str(), nullptr));
+    ASSERT_TRUE(winport::CreateDirectoryW(drive_.win("unseen").c_str(), nullptr));
     EXPECT_TRUE(elsewhere.trace().empty());
   }
   ChangeRecorder recorder(drive_.letter());
-  ASSERT_TRUE(CreateDirectoryW(drive_.win("made").c_str(), nullptr));
-  ASSERT_FALSE(CreateDirectoryW(drive_.win("made").c_str(), nullptr));
-  ASSERT_TRUE(MoveFileExW(drive_.win("before.txt").c_str(),
-                          drive_.win("made\\.\\\\after.txt").c_str(), MOVEFILE_WRITE_THROUGH));
+  ASSERT_TRUE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+  ASSERT_FALSE(winport::CreateDirectoryW(drive_.win("made").c_str(), nullptr));
+  ASSERT_TRUE(winport::MoveFileExW(drive_.win("before.txt").c_str(),
+                                   drive_.win("made\\.\\\\after.txt").c_str(),
+                                   MOVEFILE_WRITE_THROUGH));
   const Trace& trace = recorder.trace();
   ASSERT_EQ(trace.size(), 2u);
   EXPECT_EQ(describe(trace[0]), "create directory made");

@@ -4,7 +4,6 @@
 #include <htmlwriter/htmlPack.h>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <set>
@@ -12,6 +11,7 @@
 
 #include "pack/packTestSupport.h"
 #include "support/tempDrive.h"
+#include "support/testPlatform.h"
 #include "treeSnapshot.h"
 
 namespace vellum_test {
@@ -28,18 +28,12 @@ std::string partName(int i) {
   return "part" + std::string(5 - digits.size(), '0') + digits + ".bin";
 }
 
-rlimit descriptorLimit() {
-  rlimit limit{};
-  EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-  return limit;
-}
-
 TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
   constexpr int kParts = 10000;
   // Every part stays open until the commit, as the package keeps them. The test starts under
   // a plain shell's soft limit (support/plainShellMain.cpp) and never raises it: winport does.
-  const rlimit atStart = descriptorLimit();
-  if (atStart.rlim_max < kParts + 100) GTEST_SKIP() << "the hard limit leaves too little room";
+  const OpenFileLimit atStart = openFileLimit();
+  if (atStart.hard < kParts + 100) GTEST_SKIP() << "the hard limit leaves too little room";
   drive_.write("docs/report.files/old.css", "old");
   const std::size_t handles = OpenHandles();
   HtmlPack pack(P("T:\\docs\\x1.htm", "T:\\docs\\report.htm"), 0);
@@ -64,7 +58,7 @@ TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
 
   ASSERT_TRUE(pack.endHandleOverrideSave(true));
   EXPECT_EQ(OpenHandles(), handles);
-  EXPECT_EQ(descriptorLimit().rlim_cur, atStart.rlim_max);
+  EXPECT_EQ(openFileLimit().soft, atStart.hard);
   const auto committed = snapshot(drive_.posix("docs/report.files"));
   ASSERT_TRUE(committed.has_value());
   EXPECT_EQ(committed->size(), static_cast<std::size_t>(kParts));
@@ -75,6 +69,7 @@ TEST_F(LoadTest, TenThousandPartsAreCreatedFoundWalkedAndCommitted) {
 // A companion folder is made while its path leaves room for an 8.3 name (247 units); a part's
 // path, like any file's, may be 259 units long. Folder "T:\<pad>\x.files" is pad + 11 units.
 TEST_F(LoadTest, PathsAtTheLengthLimits) {
+  VELLUM_SKIP_UNDER_WINE("Wine enforces neither MAX_PATH nor the 248-unit folder limit");
   const struct {
     const char* name;
     std::size_t pad;   // the padding folder's name length
@@ -117,6 +112,7 @@ TEST_F(LoadTest, ACommitIntoAFinalFolderOf247Units) {
 // name, the final name and the parts' names, reach the disk unchanged (as WTF-8 on this
 // system) and come back unchanged through the package's names and keys.
 TEST_F(LoadTest, NonAsciiAndUnpairedSurrogateNamesEndToEnd) {
+  VELLUM_SKIP_UNDER_WINE("Wine fails names that hold a lone surrogate");
   using vcore::from_u16;
   using vcore::to_utf8;
   const vcore::vx_wstring folder = from_u16(u"r\u00e9sum\u00e9\\\u65e5\u672c");

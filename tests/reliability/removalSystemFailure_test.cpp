@@ -4,7 +4,7 @@
 // as before; and nothing beside the path is ever touched.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include <string>
 
@@ -46,7 +46,12 @@ TEST_F(RemovalSystemFailureTest, RemovePath) {
         case Target::kFile:
         case Target::kReadOnlyFile:
           drive_.write(target, "contents");
-          if (c.target == Target::kReadOnlyFile) ::chmod(drive_.posix(target).c_str(), 0444);
+          if (c.target == Target::kReadOnlyFile) {
+            std::filesystem::permissions(drive_.posix(target),
+                                         std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+          }
           break;
         case Target::kEmptyFolder:
           drive_.mkdir(target);

@@ -16,6 +16,7 @@
 #include <winport/testing.h>
 
 #include "pack/packTestSupport.h"
+#include "support/sdkString.h"
 #include "support/tempDrive.h"
 #include "treeSnapshot.h"
 
@@ -32,7 +33,7 @@ void shellDelete(const vcore::vx_wstring& path) {
   list.push_back(0);
   SHFILEOPSTRUCTW operation{};
   operation.wFunc = FO_DELETE;
-  operation.pFrom = list.c_str();
+  operation.pFrom = sdkString(list);
   operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NO_CONNECTED_ELEMENTS;
   winport::SHFileOperationW(&operation);
 }

@@ -5,6 +5,8 @@
 
 #include <winport/testing.h>
 
+#include "support/testPlatform.h"
+
 namespace {
 
 std::atomic<unsigned long> gAllocations{0};
@@ -45,12 +47,8 @@ bool failsNow(Form form) {
 void* allocate(std::size_t size, std::size_t alignment, Form form) {
   if (failsNow(form)) return nullptr;
   if (size == 0) size = 1;
-  void* p = nullptr;
-  if (alignment <= alignof(std::max_align_t)) {
-    p = std::malloc(size);
-  } else if (::posix_memalign(&p, alignment, size) != 0) {
-    p = nullptr;
-  }
+  void* p = alignment <= alignof(std::max_align_t) ? std::malloc(size)
+                                                   : vellum_test::allocateAligned(size, alignment);
   if (p != nullptr) gAllocations.fetch_add(1, std::memory_order_relaxed);
   return p;
 }
@@ -65,6 +63,14 @@ void release(void* p) noexcept {
   if (p == nullptr) return;
   gReleases.fetch_add(1, std::memory_order_relaxed);
   std::free(p);
+}
+
+// What operator new gave with the alignment `alignment`.
+void release(void* p, std::align_val_t alignment) noexcept {
+  if (static_cast<std::size_t>(alignment) <= alignof(std::max_align_t)) return release(p);
+  if (p == nullptr) return;
+  gReleases.fetch_add(1, std::memory_order_relaxed);
+  vellum_test::releaseAligned(p);
 }
 
 constexpr std::size_t kPlain = alignof(std::max_align_t);
@@ -124,9 +130,13 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t align) noexcept { release(p, align); }
+void operator delete[](void* p, std::align_val_t align) noexcept { release(p, align); }
+void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { release(p, align); }
+void operator delete[](void* p, std::size_t, std::align_val_t align) noexcept { release(p, align); }
+void operator delete(void* p, std::align_val_t align, const std::nothrow_t&) noexcept {
+  release(p, align);
+}
+void operator delete[](void* p, std::align_val_t align, const std::nothrow_t&) noexcept {
+  release(p, align);
+}

@@ -33,7 +33,7 @@ class TempDrive {
     for (char& c : rel) {
       if (c == '\\') c = '/';
     }
-    return root_ / std::filesystem::u8path(rel);
+    return (root_ / std::filesystem::u8path(rel)).make_preferred();
   }
   bool exists(const std::string& rel) const { return std::filesystem::exists(posix(rel)); }
   bool isDir(const std::string& rel) const { return std::filesystem::is_directory(posix(rel)); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 
 namespace vellum_test {
@@ -17,7 +18,8 @@ namespace vellum_test {
 // run without its drive, and none may touch a drive it does not own.
 std::filesystem::path acquireTestDrive(char letter);
 
-// Empties and gives up the drive that acquireTestDrive made, whose returned path was `root`.
+// Empties and gives up the drive that acquireTestDrive made, whose returned path was `root`. An
+// entry that cannot go (a test left it open) is a failure of the running test.
 void releaseTestDrive(char letter, const std::filesystem::path& root);
 
 // The file whose presence in a drive's root marks it as a scratch drive for the tests.
@@ -26,6 +28,21 @@ constexpr char kScratchDriveMarker[] = "vellum-scratch-drive";
 // Asks that the file open on `handle` (a Win32 handle) keep no room for ranges never written,
 // as POSIX file systems do by themselves; a file system that cannot is left as it is.
 void makeSparse(void* handle);
+
+// Memory of `size` bytes aligned to `alignment` (a power of two beyond the default), or null;
+// given back only through releaseAligned.
+void* allocateAligned(std::size_t size, std::size_t alignment);
+void releaseAligned(void* p);
+
+// How many files the process may hold open: POSIX's soft and hard limits on descriptors.
+// Windows has no such limit; both are then SIZE_MAX.
+struct OpenFileLimit {
+  std::size_t soft, hard;
+};
+OpenFileLimit openFileLimit();
+
+// The exit code of a program that std::system ran, or -1 when it did not exit normally.
+int exitCodeOf(int systemResult);
 
 // Whether the Windows calls are Wine's (false on POSIX, where they are winport's).
 bool runningUnderWine();

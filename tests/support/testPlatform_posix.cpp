@@ -1,5 +1,8 @@
 #include "support/testPlatform.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -22,6 +25,23 @@ void releaseTestDrive(char letter, const std::filesystem::path& root) {
 }
 
 void makeSparse(void*) {}
+
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+  void* p = nullptr;
+  return ::posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+}
+
+void releaseAligned(void* p) { std::free(p); }
+
+OpenFileLimit openFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {0, 0};
+  return {static_cast<std::size_t>(limit.rlim_cur), static_cast<std::size_t>(limit.rlim_max)};
+}
+
+int exitCodeOf(int systemResult) {
+  return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1;
+}
 
 bool runningUnderWine() { return false; }
 

@@ -3,28 +3,67 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <malloc.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vellum_test {
 namespace {
 
 namespace fs = std::filesystem;
 
+const std::wstring kMarker(kScratchDriveMarker,
+                           kScratchDriveMarker + sizeof kScratchDriveMarker - 1);
+
 std::wstring driveName(char letter) { return {static_cast<wchar_t>(letter), L':'}; }
 
-void removeContentsBut(const fs::path& folder, const fs::path& kept) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.path().filename() == kept) continue;
-    // Read-only files left by a test would refuse removal.
-    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, error);
-    if (fs::remove_all(entry.path(), error) == static_cast<std::uintmax_t>(-1)) {
-      std::fprintf(stderr, "cannot empty the test drive: %ls\n", entry.path().c_str());
-      std::abort();
+// Removes the file or tree at `path`, a name in the long form ("\\?\..."), so that trees
+// deeper than MAX_PATH that a test made go too; read-only entries go as well.
+bool removeTree(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str())
+                                                   : DeleteFileW(path.c_str());
+  }
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") removeTree(path + L"\\" + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return RemoveDirectoryW(path.c_str());
+}
+
+// Empties `folder` (a drive's root, "T:\") but for the entry named `kept`.
+void removeContentsBut(const fs::path& folder, const std::wstring& kept) {
+  const std::wstring root = L"\\\\?\\" + folder.wstring();
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((root + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L".." && name != kept) names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::wstring& name : names) {
+    // Something a test left open stays; the tests after it are told, and go on.
+    if (!removeTree(root + name)) {
+      ADD_FAILURE() << "cannot empty the test drive: " << fs::path(name).u8string() << " (error "
+                    << GetLastError() << ")";
     }
   }
 }
@@ -52,7 +91,7 @@ fs::path acquireTestDrive(char letter) {
   const fs::path root = driveName(letter) + L"\\";
   std::error_code error;
   if (fs::exists(root / kScratchDriveMarker, error)) {
-    removeContentsBut(root, kScratchDriveMarker);
+    removeContentsBut(root, kMarker);
     return root;
   }
   if (GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -68,7 +107,7 @@ fs::path acquireTestDrive(char letter) {
 void releaseTestDrive(char letter, const fs::path& root) {
   const auto defined = definedFolders().find(letter);
   if (defined == definedFolders().end()) {
-    removeContentsBut(root, kScratchDriveMarker);
+    removeContentsBut(root, kMarker);
     return;
   }
   DefineDosDeviceW(DDD_REMOVE_DEFINITION, driveName(letter).c_str(), nullptr);
@@ -81,6 +120,16 @@ void makeSparse(void* handle) {
   DWORD returned = 0;
   DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
 }
+
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+  return _aligned_malloc(size, alignment);
+}
+
+void releaseAligned(void* p) { _aligned_free(p); }
+
+OpenFileLimit openFileLimit() { return {SIZE_MAX, SIZE_MAX}; }
+
+int exitCodeOf(int systemResult) { return systemResult; }
 
 bool runningUnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

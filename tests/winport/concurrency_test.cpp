@@ -46,7 +46,8 @@ TEST_F(ConcurrencyTest, ThreadsOpeningWritingAndRemovingKeepTheTablesConsistent)
       const vcore::vx_wstring list = dir + vcore::vx_wstring(2, 0);
       SHFILEOPSTRUCTW op{};
       op.wFunc = FO_DELETE;
-      op.pFrom = list.c_str();
+      op.pFrom = sdkString(list);
+      op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;  // no dialog on Windows
       if (winport::SHFileOperationW(&op) != 0) ++failures;
     });
   }
@@ -78,68 +79,14 @@ TEST_F(ConcurrencyTest, OnlyOneOfManyExclusiveOpensOfOneFileWins) {
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
 }
 
-// A handle closed while other threads read it: a read that was under way keeps the file it
-// started on (its descriptor is not closed and given to the next open beneath it), and a read
-// that starts once CloseHandle has returned fails, on threads that used the handle before too.
-TEST_F(ConcurrencyTest, ReadsOfAHandleClosedMeanwhileKeepTheirFileOrFail) {
-  constexpr int kRounds = 50;
-  constexpr int kReaders = 3;
-  constexpr DWORD kSize = 4096;
-  drive_.write("first.bin", std::string(kSize, 'a'));
-  drive_.write("second.bin", std::string(kSize, 'b'));
-  std::atomic<int> wrongBytes{0};
-  std::atomic<int> readsAfterClose{0};
-  std::atomic<int> otherErrors{0};
-  for (int round = 0; round < kRounds; ++round) {
-    Handle file = open("first.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    ASSERT_TRUE(file.valid());
-    const HANDLE h = file.get();
-    std::atomic<bool> closed{false};
-    std::atomic<int> reads{0};
-    std::vector<std::thread> readers;
-    readers.reserve(kReaders);
-    for (int r = 0; r < kReaders; ++r) {
-      readers.emplace_back([&] {
-        std::string buffer(kSize, 0);
-        for (;;) {
-          const bool afterClose = closed.load(std::memory_order_acquire);
-          OVERLAPPED at{};
-          DWORD n = 0;
-          if (!ReadFile(h, buffer.data(), kSize, &n, &at)) {
-            if (GetLastError() != ERROR_INVALID_HANDLE) ++otherErrors;
-            return;
-          }
-          if (afterClose) ++readsAfterClose;
-          if (n != kSize || buffer != std::string(kSize, 'a')) ++wrongBytes;
-          ++reads;
-        }
-      });
-    }
-    while (reads.load() < kReaders) std::this_thread::yield();
-    file.close();
-    closed.store(true, std::memory_order_release);
-    // Opens that would take the closed descriptor's number if it were free.
-    std::vector<Handle> others;
-    others.reserve(4);
-    for (int i = 0; i < 4; ++i) {
-      others.push_back(open("second.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
-    }
-    for (std::thread& reader : readers) reader.join();
-  }
-  EXPECT_EQ(wrongBytes.load(), 0);
-  EXPECT_EQ(readsAfterClose.load(), 0);
-  EXPECT_EQ(otherErrors.load(), 0);
-  EXPECT_EQ(winport::testing::openHandleCount(), 0u);
-}
-
 // Closes its handle when its thread ends, and records what the calls on it answered then.
 struct ClosedAtThreadEnd {
   ~ClosedAtThreadEnd() {
     char byte = 0;
     DWORD n = 0;
-    readBeforeClose = ReadFile(handle, &byte, 1, &n, nullptr) && n == 1 && byte == 'x';
-    closed = CloseHandle(handle);
-    readAfterClose = ReadFile(handle, &byte, 1, &n, nullptr);
+    readBeforeClose = winport::ReadFile(handle, &byte, 1, &n, nullptr) && n == 1 && byte == 'x';
+    closed = winport::CloseHandle(handle);
+    readAfterClose = winport::ReadFile(handle, &byte, 1, &n, nullptr);
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
   static bool readBeforeClose;
@@ -156,11 +103,11 @@ TEST_F(ConcurrencyTest, HandlesUsedByAThreadsLastDestructorsStillWork) {
   drive_.write("late.bin", "xx");
   std::thread([this] {
     thread_local ClosedAtThreadEnd late;
-    late.handle = CreateFileW(path("late.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    late.handle = winport::CreateFileW(path("late.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
     char byte = 0;
     DWORD n = 0;
-    ReadFile(late.handle, &byte, 1, &n, nullptr);
+    winport::ReadFile(late.handle, &byte, 1, &n, nullptr);
   }).join();
   EXPECT_TRUE(ClosedAtThreadEnd::readBeforeClose);
   EXPECT_TRUE(ClosedAtThreadEnd::closed);

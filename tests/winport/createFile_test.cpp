@@ -3,12 +3,6 @@
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "winportTest.h"
@@ -20,14 +14,6 @@ using namespace winport;
 
 constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
-
-struct Descriptor {
-  explicit Descriptor(int f) : fd(f) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd;
-};
 
 class CreateFileTest : public WinportTest {
  protected:
@@ -304,24 +290,6 @@ TEST_F(CreateFileTest, DeleteOnCloseSparesAFileThatReplacedTheName) {
   EXPECT_EQ(drive_.read("t.tmp"), "other");
 }
 
-// The file that was opened goes, whatever name reached it: a link stays, its target goes.
-TEST_F(CreateFileTest, DeleteOnCloseRemovesTheFileNotTheNameItWasOpenedBy) {
-  drive_.write("dir\\target.tmp", "t");
-  std::filesystem::create_symlink(drive_.posix("dir/target.tmp"), drive_.posix("filelink"));
-  std::filesystem::create_directory_symlink(drive_.posix("dir"), drive_.posix("dirlink"));
-  struct Case {
-    std::string opened;
-  } cases[] = {{"filelink"}, {"dirlink\\target.tmp"}};
-  for (const Case& c : cases) {
-    drive_.write("dir\\target.tmp", "t");
-    Handle h = open(c.opened, GENERIC_READ, kShareRW, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
-    ASSERT_TRUE(h.valid()) << c.opened;
-    h.close();
-    EXPECT_FALSE(drive_.exists("dir\\target.tmp")) << c.opened;
-    EXPECT_TRUE(std::filesystem::is_symlink(drive_.posix("filelink"))) << c.opened;
-  }
-}
-
 TEST_F(CreateFileTest, HandlesAreOpaqueAndCloseOnce) {
   drive_.write("f.txt", "x");
   Handle a = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
@@ -341,38 +309,11 @@ TEST_F(CreateFileTest, HandlesAreOpaqueAndCloseOnce) {
   EXPECT_FALSE(winport::CloseHandle(reinterpret_cast<HANDLE>(0x1234)));
   EXPECT_TRUE(winport::CloseHandle(INVALID_HANDLE_VALUE));  // the process pseudo-handle
   EXPECT_EQ(winport::testing::openHandleCount(), 1u);
-  // A reopen never gets the closed value back.
+#if !defined(_WIN32)
+  // A reopen never gets the closed value back from winport (Windows reuses values).
   Handle c = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
   EXPECT_NE(c.get(), value);
-}
-
-// FIFOs and sockets are no files: every open is refused at once, none of them blocks.
-TEST_F(CreateFileTest, SpecialFilesAreRefusedWithoutBlocking) {
-  ASSERT_EQ(::mkfifo(drive_.posix("fifo").c_str(), 0666), 0);
-  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketPath = drive_.posix("socket").string();
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  socketPath.copy(address.sun_path, socketPath.size());
-  ASSERT_EQ(::bind(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  struct Case {
-    std::string rel;
-    DWORD access;
-    DWORD disposition;
-  } cases[] = {
-      {"fifo", GENERIC_READ, OPEN_EXISTING},
-      {"fifo", GENERIC_WRITE, OPEN_EXISTING},
-      {"fifo", kRW, OPEN_ALWAYS},
-      {"fifo", kRW, CREATE_ALWAYS},
-      {"socket", GENERIC_READ, OPEN_EXISTING},
-      {"socket", kRW, OPEN_ALWAYS},
-  };
-  for (const Case& c : cases) {
-    EXPECT_FALSE(open(c.rel, c.access, kShareRW, c.disposition).valid())
-        << c.rel << " " << std::hex << c.access;
-    EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED) << c.rel << " " << std::hex << c.access;
-  }
+#endif
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(FileInformationTest, DirectoryHandlesShareAndBlockAsFilesDo) {
       const vcore::vx_wstring tree = path("d") + vcore::vx_wstring(2, 0);
       SHFILEOPSTRUCTW op{};
       op.wFunc = FO_DELETE;
-      op.pFrom = tree.c_str();
+      op.pFrom = sdkString(tree);
       op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
       EXPECT_EQ(winport::SHFileOperationW(&op), static_cast<int>(ERROR_SHARING_VIOLATION)) << at;
     }

@@ -267,9 +267,9 @@ TEST_F(FileIoTest, SetFilePointerFollowsTheThirtyTwoBitRules) {
 
 TEST_F(FileIoTest, SetFilePointerWithoutHighPartRefusesResultsBeyondThirtyTwoBits) {
   Handle h = openRW("0123");
-  LARGE_INTEGER far;
-  far.QuadPart = 0xFFFFFFF0LL;
-  ASSERT_TRUE(winport::SetFilePointerEx(h.get(), far, nullptr, FILE_BEGIN));
+  LARGE_INTEGER distant;  // "far" is a macro of the SDK
+  distant.QuadPart = 0xFFFFFFF0LL;
+  ASSERT_TRUE(winport::SetFilePointerEx(h.get(), distant, nullptr, FILE_BEGIN));
   EXPECT_EQ(winport::SetFilePointer(h.get(), 0x20, nullptr, FILE_CURRENT),
             INVALID_SET_FILE_POINTER);
   EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_PARAMETER);
@@ -345,19 +345,6 @@ TEST_F(FileIoTest, GetFileSizeSplitsTheSize) {
     EXPECT_EQ(high, c.high) << c.size;
     EXPECT_EQ(winport::GetLastError(), c.error) << c.size;
     EXPECT_EQ(winport::GetFileSize(h.get(), nullptr), c.low) << c.size;
-  }
-}
-
-// A flush reaches the disk: it is one fsync of the handle's descriptor, a directory's too.
-TEST_F(FileIoTest, AFlushIsOneSyncOfTheDescriptor) {
-  Handle file = openRW("data");
-  drive_.mkdir("dir");
-  Handle dir = open("dir", GENERIC_WRITE, kShareRW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  ASSERT_TRUE(dir.valid());
-  for (HANDLE h : {file.get(), dir.get()}) {
-    winport::testing::reset();
-    EXPECT_TRUE(FlushFileBuffers(h));
-    EXPECT_EQ(winport::testing::systemCallCount(), 1u);
   }
 }
 

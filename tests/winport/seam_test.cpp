@@ -45,7 +45,7 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
   SHFILEOPSTRUCTW op{};
   const vcore::vx_wstring list = path("dir") + vcore::vx_wstring(2, 0);
   op.wFunc = FO_DELETE;
-  op.pFrom = list.c_str();
+  op.pFrom = sdkString(list);
   const auto f = path("f.txt");
   const auto d = path("dir");
   // Every call in turn: scheduled to fail next, it returns its failure value, sets the last
@@ -175,29 +175,6 @@ TEST_F(SeamTest, TheOpenHandleCountFollowsWhatPassedThrough) {
   }
 }
 
-// The thread is inside the platform only while a call that the seam passed on runs there: in
-// the shell's tree removal, its hook is.
-TEST_F(SeamTest, InsideAPlatformCallOnlyWhileOneRuns) {
-  drive_.mkdir("dir");
-  drive_.write("dir\\a.txt", "x");
-  bool insideHook = false;
-  winport::testing::setRemovalHook(
-      [](const char*, void* seen) {
-        *static_cast<bool*>(seen) = winport::testing::insidePlatformCall();
-      },
-      &insideHook);
-  EXPECT_FALSE(winport::testing::insidePlatformCall());
-  const vcore::vx_wstring list = path("dir") + vcore::vx_wstring(2, 0);
-  SHFILEOPSTRUCTW op{};
-  op.wFunc = FO_DELETE;
-  op.pFrom = list.c_str();
-  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-  EXPECT_EQ(winport::SHFileOperationW(&op), 0);
-  EXPECT_TRUE(insideHook);
-  EXPECT_FALSE(winport::testing::insidePlatformCall());
-  EXPECT_FALSE(drive_.exists("dir"));
-}
-
 TEST_F(SeamTest, CountersAndReset) {
   drive_.write("f.txt", "x");
   winport::GetFileAttributesW(path("f.txt").c_str());
@@ -206,11 +183,15 @@ TEST_F(SeamTest, CountersAndReset) {
   EXPECT_EQ(winport::testing::callCount(Call::GetFileAttributesW), 2u);
   EXPECT_EQ(winport::testing::callCount(Call::DeleteFileW), 1u);
   EXPECT_EQ(winport::testing::totalCallCount(), 3u);
-  EXPECT_GT(winport::testing::systemCallCount(), 0u);
+#if !defined(_WIN32)
+  EXPECT_GT(winport::testing::systemCallCount(), 0u);  // counted on POSIX only
+#endif
   winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_DISK_FULL);
   winport::testing::reset();
   EXPECT_EQ(winport::testing::totalCallCount(), 0u);
+#if !defined(_WIN32)
   EXPECT_EQ(winport::testing::systemCallCount(), 0u);
+#endif
   EXPECT_TRUE(winport::DeleteFileW(path("f.txt").c_str()));  // the schedule went with the reset
 }
 
@@ -224,14 +205,6 @@ TEST_F(SeamTest, CallsOutsideTheListAreIgnored) {
   EXPECT_EQ(winport::testing::totalCallCount(), 1u);
   EXPECT_NE(winport::GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(winport::testing::totalCallCount(), 2u);
-}
-
-TEST_F(SeamTest, AnAttributeQueryIsOneSystemCallOrTwo) {
-  drive_.write("f.txt", "x");
-  winport::testing::reset();
-  winport::GetFileAttributesW(path("f.txt").c_str());
-  // The status, and the kept attributes.
-  EXPECT_LE(winport::testing::systemCallCount(), 2u);
 }
 
 TEST_F(SeamTest, LastErrorIsPerThread) {

@@ -1,22 +1,18 @@
 // Helpers for winport's own tests: UTF-16 paths on the temporary drive, a handle closed at the
-// end of its scope, a drive on a second file system, and a fixture that starts every test with
-// a clean seam.
+// end of its scope, and a fixture that starts every test with a clean seam.
 #ifndef TESTS_WINPORT_WINPORTTEST_H
 #define TESTS_WINPORT_WINPORTTEST_H
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <vcore/vx_wstring.h>
-#include <winport/drives.h>
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
+#include "support/sdkString.h"
 #include "support/tempDrive.h"
 
 namespace winport_test {
@@ -25,6 +21,11 @@ namespace winport_test {
 using namespace winport;
 
 inline vcore::vx_wstring W(const std::string& utf8) { return vcore::from_utf8(utf8); }
+
+// The string as the SDK's structures take it: wchar_t on Windows, of the units' size.
+inline LPCWSTR sdkString(const vcore::vx_wstring& s) {
+  return reinterpret_cast<LPCWSTR>(s.c_str());
+}
 
 // Owns a handle from CreateFileW and closes it when it goes.
 class Handle {
@@ -46,45 +47,14 @@ class Handle {
   winport::HANDLE h_;
 };
 
-// Drive S: mapped to a fresh directory on /dev/shm, a file system beside the temporary one, from
-// map() on; the mapping and the directory go with the object.
-class SecondFileSystemDrive {
- public:
-  SecondFileSystemDrive() = default;
-  ~SecondFileSystemDrive() {
-    winport::unmapDrive('S');
-    if (!root_.empty()) std::filesystem::remove_all(root_);
-  }
-  SecondFileSystemDrive(const SecondFileSystemDrive&) = delete;
-  SecondFileSystemDrive& operator=(const SecondFileSystemDrive&) = delete;
-
-  // Whether the machine has such a file system beside the directory of `drive`.
-  static bool availableBeside(const vellum_test::TempDrive& drive) {
-    struct stat tmp, shm;
-    return ::stat(drive.root().c_str(), &tmp) == 0 && ::stat("/dev/shm", &shm) == 0 &&
-           tmp.st_dev != shm.st_dev;
-  }
-
-  // Makes the directory and maps S: to it; false when either fails.
-  bool map() {
-    std::string pattern = "/dev/shm/vellum-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return false;
-    root_ = pattern;
-    return winport::mapDrive('S', root_.c_str());
-  }
-
-  const std::filesystem::path& root() const { return root_; }
-
- private:
-  std::filesystem::path root_;
-};
-
 class WinportTest : public vellum_test::DriveTest {
  protected:
   void SetUp() override { winport::testing::reset(); }
   void TearDown() override {
     winport::testing::reset();
-    winport::testing::setRemovalHook(nullptr, nullptr);
+#if !defined(_WIN32)
+    winport::testing::setRemovalHook(nullptr, nullptr);  // POSIX only
+#endif
   }
 
   // The drive path of `rel` as UTF-16.

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "support/failingAllocator.h"
-#include "winportTest.h"
+#include "winport/posix/secondFileSystemDrive.h"
+#include "winport/winportTest.h"
 
 namespace winport_test {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const auto shellDelete = [](const vcore::vx_wstring& list) {
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_DELETE;
-    op.pFrom = list.c_str();
+    op.pFrom = sdkString(list);
     return static_cast<DWORD>(winport::SHFileOperationW(&op));
   };
   const auto open = [&](const vcore::vx_wstring& name, DWORD disposition) {
@@ -160,7 +161,9 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
        },
        [&] { return reportOf(winport::MoveFileExW(old.c_str(), moved.c_str(), 0)); }, asPrepared},
       {"MoveFileExW writing through", reset,
-       [&] { return reportOf(MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_WRITE_THROUGH)); },
+       [&] {
+         return reportOf(winport::MoveFileExW(old.c_str(), moved.c_str(), MOVEFILE_WRITE_THROUGH));
+       },
        asPrepared},
       {"MoveFileExW replacing a file", reset,
        [&] {

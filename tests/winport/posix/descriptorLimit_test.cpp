@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "winportTest.h"
+#include "winport/winportTest.h"
 
 namespace winport_test {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(DescriptorLimitTest, AnOpenWithoutAFreeDescriptorFailsAndCreatesNothing) 
     const std::string name = "f" + std::to_string(i) + ".txt";
     Handle h = open(name, kRW, kShareRW, dispositions[i % 3]);
     if (!h.valid()) {
-      EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_OPEN_FILES) << name;
+      EXPECT_EQ(winport::GetLastError(), ERROR_TOO_MANY_OPEN_FILES) << name;
       EXPECT_FALSE(drive_.exists(name)) << name;
       break;
     }
