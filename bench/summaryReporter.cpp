@@ -38,8 +38,9 @@ std::string formatCount(double value) {
                       value);
 }
 
-// A table whose columns are as wide as their widest cell; the first column is left-aligned,
-// the others right.
+// A table whose columns are as wide as their widest cell, within kTableWidth columns: the
+// first column, left-aligned, gives up what the others need, and a longer first cell goes on
+// over further lines. The other columns are right-aligned.
 class Table {
  public:
   explicit Table(std::vector<std::string> header) { add(std::move(header)); }
@@ -54,24 +55,45 @@ class Table {
 
   // The header, a rule under it, then the other rows.
   void print(std::ostream& out) const {
+    std::size_t others = 0;
+    for (std::size_t i = 1; i < widths_.size(); ++i) others += widths_[i] + 2;
+    const std::size_t first =
+        std::max(kLeastFirstWidth, std::min(widths_[0], kTableWidth - others));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-      printRow(out, rows_[r]);
-      if (r == 0) out << std::string(totalWidth(), '-') << '\n';
+      printRow(out, rows_[r], first);
+      if (r == 0) out << std::string(first + others, '-') << '\n';
     }
   }
 
  private:
-  void printRow(std::ostream& out, const std::vector<std::string>& cells) const {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      const std::string pad(widths_[i] - cells[i].size(), ' ');
-      out << (i == 0 ? cells[i] + pad : "  " + pad + cells[i]);
+  static constexpr std::size_t kTableWidth = 120;
+  static constexpr std::size_t kLeastFirstWidth = 24;
+
+  void printRow(std::ostream& out, const std::vector<std::string>& cells, std::size_t first) const {
+    std::vector<std::string> lines = wrapped(cells[0], first);
+    out << lines[0] << std::string(first - lines[0].size(), ' ');
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+      out << "  " << std::string(widths_[i] - cells[i].size(), ' ') << cells[i];
     }
     out << '\n';
+    for (std::size_t l = 1; l < lines.size(); ++l) out << "  " << lines[l] << '\n';
   }
-  std::size_t totalWidth() const {
-    std::size_t total = 0;
-    for (std::size_t width : widths_) total += width + 2;
-    return total - 2;
+
+  // `text` in lines of at most `width` characters, cut at spaces where it has them; the lines
+  // after the first are indented by two.
+  static std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    std::size_t room = width;
+    while (rest.size() > room) {
+      std::size_t cut = rest.rfind(' ', room);
+      if (cut == std::string::npos || cut == 0) cut = room;
+      lines.push_back(rest.substr(0, cut));
+      rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut);
+      room = width - 2;
+    }
+    lines.push_back(rest);
+    return lines;
   }
 
   std::vector<std::size_t> widths_;
