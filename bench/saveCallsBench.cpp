@@ -38,7 +38,10 @@ struct SaveCalls {
   unsigned long closing = 0;
   unsigned long removing = 0;  // the set-aside old folder
   unsigned long flushes = 0;   // flushes of files and folders, one system call each
-  unsigned long moving = 0;    // the rest of putting the written folder in place
+  // Write-backs that the flushes started without waiting, one system call each: the first
+  // flush starts those of the other files written (winport on POSIX only).
+  unsigned long writeBacks = 0;
+  unsigned long moving = 0;  // the rest of putting the written folder in place
 };
 
 unsigned long ourCalls() { return winport::testing::systemCallCount(); }
@@ -61,9 +64,11 @@ bool countOurSave(const PackageSite& site, SaveCalls* calls) {
     if (!site.writeOurs(pack)) return false;
     start = ourCalls();
     const unsigned long flushesBefore = winport::testing::callCount(Call::FlushFileBuffers);
+    const unsigned long writeBacksBefore = winport::testing::writeBackCount();
     if (!pack.endHandleOverrideSave(true)) return false;
     const unsigned long whole = ourCalls() - start;
     calls->flushes = winport::testing::callCount(Call::FlushFileBuffers) - flushesBefore;
+    calls->writeBacks = winport::testing::writeBackCount() - writeBacksBefore;
     // A copy of the folder just put in place stands for the old one.
     std::error_code error;
     std::filesystem::copy(site.oursPosixFolder("report.files"), site.oursPosixFolder("copy.files"),
@@ -73,7 +78,7 @@ bool countOurSave(const PackageSite& site, SaveCalls* calls) {
     start = ourCalls();
     if (!folder.deleteDir(true)) return false;
     calls->removing = ourCalls() - start;
-    calls->moving = whole - calls->closing - calls->removing - calls->flushes;
+    calls->moving = whole - calls->closing - calls->removing - calls->flushes - calls->writeBacks;
   }
   return true;
 }
@@ -131,12 +136,12 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     return false;
   }
   char line[160];
-  (void)std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s%8s\n", "save, system calls", "N",
-                      "write", "close", "remove", "flush", "move");
+  (void)std::snprintf(line, sizeof line, "%-44s%8s%8s%8s%8s%8s%8s%8s\n", "save, system calls", "N",
+                      "write", "close", "remove", "flush", "start", "move");
   out << line
-      << "  (write, close and remove per part; flush and move for the whole call; winport counts\n"
-      << "  each readdir of a listing as a call, where the system reads it in a few getdents64\n"
-      << "  calls)\n";
+      << "  (write, close and remove per part; flush, start (write-backs started by the flushes)\n"
+      << "  and move for the whole call; winport counts each readdir of a listing as a call,\n"
+      << "  where the system reads it in a few getdents64 calls)\n";
   std::vector<unsigned long> moves;
   std::vector<double> partCalls;  // writing and closing, at each N
   bool flushesAsDesigned = true;
@@ -147,14 +152,15 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
     const double n = static_cast<double>(kPartCounts[i]);
     for (const auto& [who, calls] :
          {std::pair{"ours (winport's count)", ours}, std::pair{"plain POSIX", counts.peer[i]}}) {
-      (void)std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu%8lu\n", who,
+      (void)std::snprintf(line, sizeof line, "  %-42s%8ld%8.2f%8.2f%8.2f%8lu%8lu%8lu\n", who,
                           kPartCounts[i], calls.writing / n, calls.closing / n, calls.removing / n,
-                          calls.flushes, calls.moving);
+                          calls.flushes, calls.writeBacks, calls.moving);
       out << line;
     }
-    // Each part and the main file, the written folder, and the folder the moves changed.
-    flushesAsDesigned =
-        flushesAsDesigned && ours.flushes == static_cast<unsigned long>(kPartCounts[i]) + 3;
+    // Each part and the main file, the written folder, and the folder the moves changed; at
+    // most one write-back started for each file written.
+    const auto files = static_cast<unsigned long>(kPartCounts[i]) + 1;
+    flushesAsDesigned = flushesAsDesigned && ours.flushes == files + 2 && ours.writeBacks <= files;
   }
   // What one more part costs, apart from the package's own main file and folder.
   const double added = (partCalls.back() - partCalls.front()) /
@@ -166,8 +172,8 @@ bool printSaveCalls(std::ostream& out, const SaveCallCounts& counts) {
   (void)std::snprintf(line, sizeof line, "%.2f", added);
   out << "  each part added costs ours " << line << " calls to write and close\n"
       << "  goal: within 2 of the floor of 3 (open, write, close), the move the same count at\n"
-         "  every N, and N + 3 flushes (each part, the main file, the written folder, the folder\n"
-         "  of the moves): "
+         "  every N, N + 3 flushes (each part, the main file, the written folder, the folder of\n"
+         "  the moves) and at most N + 1 write-backs started: "
       << (met ? "met" : "MISSED") << '\n';
   return met;
 }

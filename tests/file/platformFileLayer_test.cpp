@@ -270,6 +270,9 @@ TEST_F(PlatformFileLayerTest, AttributeFlags) {
 }
 
 TEST_F(PlatformFileLayerTest, OverlappedHandles) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine leaves a write that extends a file on an overlapped handle pending; Windows "
+      "completes it at once");
   OwnedHandle handle;
   handle.set(open("f.txt", kPlatformFileCreateNew | kPlatformFileRead | kPlatformFileWrite |
                                kPlatformFileOverlapped));
@@ -596,6 +599,9 @@ TEST_F(PlatformFileLayerTest, RemoveRefusesAZeroUnit) {
 }
 
 TEST_F(PlatformFileLayerTest, RemoveTakesTheDirectWayFirst) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's shell delete refuses a read-only file named directly (5); Windows clears the "
+      "attribute and deletes it");
   drive_.write("full\\f.txt", "x");
   drive_.mkdir("empty");
   drive_.write("f.txt", "x");

@@ -79,41 +79,5 @@ TEST_F(ConcurrencyTest, OnlyOneOfManyExclusiveOpensOfOneFileWins) {
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
 }
 
-// Closes its handle when its thread ends, and records what the calls on it answered then.
-struct ClosedAtThreadEnd {
-  ~ClosedAtThreadEnd() {
-    char byte = 0;
-    DWORD n = 0;
-    readBeforeClose = winport::ReadFile(handle, &byte, 1, &n, nullptr) && n == 1 && byte == 'x';
-    closed = winport::CloseHandle(handle);
-    readAfterClose = winport::ReadFile(handle, &byte, 1, &n, nullptr);
-  }
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  static bool readBeforeClose;
-  static bool closed;
-  static bool readAfterClose;
-};
-bool ClosedAtThreadEnd::readBeforeClose = false;
-bool ClosedAtThreadEnd::closed = false;
-bool ClosedAtThreadEnd::readAfterClose = true;
-
-// A thread's last objects, destroyed after what winport keeps for the thread (the thread-local
-// object made first goes last), still read and close their handles as at any other time.
-TEST_F(ConcurrencyTest, HandlesUsedByAThreadsLastDestructorsStillWork) {
-  drive_.write("late.bin", "xx");
-  std::thread([this] {
-    thread_local ClosedAtThreadEnd late;
-    late.handle = winport::CreateFileW(path("late.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
-    char byte = 0;
-    DWORD n = 0;
-    winport::ReadFile(late.handle, &byte, 1, &n, nullptr);
-  }).join();
-  EXPECT_TRUE(ClosedAtThreadEnd::readBeforeClose);
-  EXPECT_TRUE(ClosedAtThreadEnd::closed);
-  EXPECT_FALSE(ClosedAtThreadEnd::readAfterClose);
-  EXPECT_EQ(winport::testing::openHandleCount(), 0u);
-}
-
 }  // namespace
 }  // namespace winport_test

@@ -127,47 +127,53 @@ TEST_F(SeamTest, TheOpenHandleCountFollowsWhatPassedThrough) {
   const auto name = path("f.txt");
   Handle kept = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING);
   ASSERT_TRUE(kept.valid());
+#if !defined(_WIN32)
+  // A value winport never gives out again; Windows reuses values, and closing a stale one there
+  // may close another object.
   const HANDLE closedBefore = open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING).get();
+#endif
   HANDLE extra = INVALID_HANDLE_VALUE;
   const struct {
     const char* name;
     std::function<void()> step;
     std::size_t open;  // the count after the step
   } steps[] = {
-      {"an open",
-       [&] {
-         extra = winport::CreateFileW(name.c_str(), GENERIC_READ, kShareRW, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
-         EXPECT_NE(extra, INVALID_HANDLE_VALUE);
-       },
-       2},
-      {"an open of a missing file",
-       [&] { EXPECT_FALSE(open("missing.txt", GENERIC_READ, 0, OPEN_EXISTING).valid()); }, 2},
-      {"an open failed by the seam",
-       [&] {
-         winport::testing::failNthCall(Call::CreateFileW, 1, ERROR_TOO_MANY_OPEN_FILES);
-         EXPECT_FALSE(open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
-       },
-       2},
-      {"a close failed by the seam",
-       [&] {
-         winport::testing::failNthCall(Call::CloseHandle, 1, ERROR_IO_DEVICE);
-         EXPECT_FALSE(winport::CloseHandle(kept.get()));
-       },
-       2},
-      {"a close of a handle closed before",
-       [&] { EXPECT_FALSE(winport::CloseHandle(closedBefore)); }, 2},
-      {"a close of the process pseudo-handle",
-       [&] { EXPECT_TRUE(winport::CloseHandle(INVALID_HANDLE_VALUE)); }, 2},
-      {"a reset", [&] { winport::testing::reset(); }, 2},
-      {"a close", [&] { kept.close(); }, 1},
-      {"a close once the process counts as stopped",
-       [&] {
-         winport::testing::failAllCallsFrom(1, ERROR_IO_DEVICE);
-         EXPECT_FALSE(winport::CloseHandle(extra));
-         winport::testing::reset();
-       },
-       0},
+    {"an open",
+     [&] {
+       extra = winport::CreateFileW(name.c_str(), GENERIC_READ, kShareRW, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+       EXPECT_NE(extra, INVALID_HANDLE_VALUE);
+     },
+     2},
+    {"an open of a missing file",
+     [&] { EXPECT_FALSE(open("missing.txt", GENERIC_READ, 0, OPEN_EXISTING).valid()); }, 2},
+    {"an open failed by the seam",
+     [&] {
+       winport::testing::failNthCall(Call::CreateFileW, 1, ERROR_TOO_MANY_OPEN_FILES);
+       EXPECT_FALSE(open("f.txt", GENERIC_READ, kShareRW, OPEN_EXISTING).valid());
+     },
+     2},
+    {"a close failed by the seam",
+     [&] {
+       winport::testing::failNthCall(Call::CloseHandle, 1, ERROR_IO_DEVICE);
+       EXPECT_FALSE(winport::CloseHandle(kept.get()));
+     },
+     2},
+#if !defined(_WIN32)
+    {"a close of a handle closed before", [&] { EXPECT_FALSE(winport::CloseHandle(closedBefore)); },
+     2},
+#endif
+    {"a close of the process pseudo-handle",
+     [&] { EXPECT_TRUE(winport::CloseHandle(INVALID_HANDLE_VALUE)); }, 2},
+    {"a reset", [&] { winport::testing::reset(); }, 2},
+    {"a close", [&] { kept.close(); }, 1},
+    {"a close once the process counts as stopped",
+     [&] {
+       winport::testing::failAllCallsFrom(1, ERROR_IO_DEVICE);
+       EXPECT_FALSE(winport::CloseHandle(extra));
+       winport::testing::reset();
+     },
+     0},
   };
   for (const auto& s : steps) {
     s.step();
@@ -216,7 +222,11 @@ TEST_F(SeamTest, LastErrorIsPerThread) {
     seen = winport::GetLastError();
   }).join();
   EXPECT_EQ(seen, ERROR_FILE_NOT_FOUND);
+#if !defined(_WIN32)
+  // On Windows, starting and joining the thread are system calls that may set this thread's
+  // last error themselves.
   EXPECT_EQ(winport::GetLastError(), 11u);
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shellDelete.h"
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -19,6 +20,9 @@ using namespace winport;
 constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 TEST_F(ShellDeleteTest, ResultCodes) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's shell delete refuses a read-only file named directly (5) and removes what a "
+      "drive's root holds; Windows deletes the file and refuses the root");
   drive_.write("f.txt", "x");
   drive_.write("tree\\a\\b\\c.txt", "c");
   drive_.write("tree\\d.txt", "d");

@@ -10,6 +10,7 @@
 #include "posixCalls.h"
 #include "sharing.h"
 #include "win32Calls.h"
+#include "writeBack.h"
 
 namespace winport {
 namespace {
@@ -66,7 +67,14 @@ OpenFilePtr detachEntry(HANDLE handle) {
 // Closes the handle; false when the table does not know it. The descriptor is closed (when no
 // transfer still holds the entry) after the table's lock is let go, so that other threads' calls
 // do not wait for the system's close.
-bool closeEntry(HANDLE handle) { return detachEntry(handle) != nullptr; }
+bool closeEntry(HANDLE handle) {
+  const OpenFilePtr file = detachEntry(handle);
+  if (!file) return false;
+  // What it wrote unflushed goes to the disk when the system sees fit: a file closed so is
+  // often deleted next.
+  takeWritten(*file);
+  return true;
+}
 
 }  // namespace
 

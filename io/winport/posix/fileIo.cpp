@@ -1,7 +1,8 @@
 // ReadFile, WriteFile and FlushFileBuffers. A synchronous handle given an OVERLAPPED offset
 // transfers at that offset and leaves its file pointer just after the bytes moved; an
 // overlapped handle completes every transfer at once and keeps no file pointer. A directory
-// handle transfers nothing; flushing it makes its entries durable.
+// handle transfers nothing; flushing it makes its entries durable. A flush also starts the
+// write-back of the data that other handles wrote, without waiting for it.
 #include <winport/fileapi.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "posixCalls.h"
 #include "sharing.h"
 #include "win32Calls.h"
+#include "writeBack.h"
 
 namespace winport {
 namespace {
@@ -73,6 +75,7 @@ BOOL readOrWrite(Direction direction, HANDLE handle, void* buffer, DWORD count, 
 
   const ssize_t moved = transfer(direction, file->fd.get(), buffer, count, offset);
   if (moved < 0) return fail(transferError(direction, errno));
+  if (direction == Direction::kWrite && moved > 0) noteWritten(*file);
   if (overlapped != nullptr) {
     overlapped->InternalHigh = static_cast<ULONG_PTR>(moved);
     const bool endOfFile = moved == 0 && direction == Direction::kRead;
@@ -102,6 +105,10 @@ BOOL FlushFileBuffers(HANDLE handle) {
   const OpenFilePtr file = handles::find(handle);
   if (!file) return fail(ERROR_INVALID_HANDLE);
   if (!writesData(file->access)) return fail(ERROR_ACCESS_DENIED);
+  // The flushes that usually follow this one then find their data written already, and the
+  // first of them takes the record of where all of it lies to the disk at once.
+  takeWritten(*file);
+  startWriteBackOfOthers(*file);
   if (sys::fsync(file->fd.get()) != 0) return fail(win32ErrorFromErrno(errno));
   return TRUE;
 }

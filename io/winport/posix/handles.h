@@ -37,6 +37,8 @@ struct OpenFile {
   bool directory = false;  // opened with FILE_FLAG_BACKUP_SEMANTICS; no data to transfer
   FileIdentity identity;
   std::string path;  // the POSIX path, kept current when the file is moved
+  // Set by a write through this handle; taken back when the file's write-back is started.
+  std::atomic<bool> unwritten{false};
   // Set when the handle is closed, while transfers that found it may still hold the entry.
   std::atomic<bool> closed{false};
 };

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -208,20 +209,23 @@ DWORD moveAcross(const WinPath& from, const WinPath& to, const struct stat& info
   return copyAcross(from, to, info, replacing);
 }
 
-// The directories whose entries a move changes, each once: made before the move, so that making
-// it durable afterwards allocates nothing.
-std::vector<std::string> parentsOf(const WinPath& from, const WinPath& to) {
-  std::vector<std::string> parents = {parentOf(to.posix)};
-  std::string source = parentOf(from.posix);
-  if (source != parents.front()) parents.push_back(std::move(source));
-  return parents;
+// The directories whose entries a move changes, each once, opened before the move so that the
+// move is made durable in the very directories it changed, after the table's lock is let go.
+using Parents = std::array<Descriptor, 2>;
+DWORD openParents(const WinPath& from, const WinPath& to, Parents* parents) {
+  const std::string into = parentOf(to.posix);
+  const std::string outOf = parentOf(from.posix);
+  (*parents)[0] = Descriptor(sys::open(into.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!(*parents)[0].valid()) return win32ErrorFromErrno(errno);
+  if (outOf == into) return ERROR_SUCCESS;
+  (*parents)[1] = Descriptor(sys::open(outOf.c_str(), O_RDONLY | O_DIRECTORY));
+  return (*parents)[1].valid() ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
 }
 
-// Writes the entries of each directory to the disk.
-DWORD flushDirectories(const std::vector<std::string>& directories) {
-  for (const std::string& directory : directories) {
-    Descriptor fd(sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY));
-    if (!fd.valid() || sys::fsync(fd.get()) != 0) return win32ErrorFromErrno(errno);
+// Writes the entries of each opened directory to the disk.
+DWORD flushParents(const Parents& parents) {
+  for (const Descriptor& fd : parents) {
+    if (fd.valid() && sys::fsync(fd.get()) != 0) return win32ErrorFromErrno(errno);
   }
   return ERROR_SUCCESS;
 }
@@ -240,7 +244,9 @@ DWORD relocate(Renames& renames, const WinPath& from, const WinPath& to, const s
   return moveAcross(from, to, info, flags, replacing);
 }
 
-DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
+// Moves `existing` to `replacement`; with MOVEFILE_WRITE_THROUGH, `parents` then holds the
+// directories whose entries changed, which a failure to open refuses the move before it is made.
+DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags, Parents* parents) {
   if ((flags & ~kMoveFlags) != 0) return ERROR_INVALID_PARAMETER;
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   WinPath from, to;
@@ -267,11 +273,10 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
     if (DWORD error = replaceError(guard, to, target)) return error;
   }
   Renames renames = renamesOf(guard, from.posix, to.posix);
-  const std::vector<std::string> parents =
-      (flags & MOVEFILE_WRITE_THROUGH) != 0 ? parentsOf(from, to) : std::vector<std::string>();
-  if (DWORD error = relocate(renames, from, to, info, flags, replacing)) return error;
-  // The move is made; a failure to write it to the disk is still reported.
-  return flushDirectories(parents);
+  if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+    if (DWORD error = openParents(from, to, parents)) return error;
+  }
+  return relocate(renames, from, to, info, flags, replacing);
 }
 
 }  // namespace
@@ -280,7 +285,11 @@ namespace posix {
 
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
   return guarded(FALSE, [&] {
-    const DWORD error = moveFile(existing, replacement, flags);
+    Parents parents;
+    DWORD error = moveFile(existing, replacement, flags, &parents);
+    // Once made, the move is written to the disk outside the table's lock; a failure to write
+    // it is still reported.
+    if (!error) error = flushParents(parents);
     return error ? fail(error) : TRUE;
   });
 }

@@ -19,6 +19,11 @@ namespace {
 
 #if defined(WINPORT_TESTING)
 std::atomic<unsigned long> gCalls{0};
+std::atomic<unsigned long> gWriteBacks{0};
+
+void countWriteBack() { gWriteBacks.fetch_add(1, std::memory_order_relaxed); }
+#else
+void countWriteBack() {}
 #endif
 
 // renameat2's flags as the kernel defines them; older C libraries have neither the names nor a
@@ -82,6 +87,16 @@ int ftruncate(int fd, off_t length) {
 
 int fsync(int fd) {
   return retryInterrupted([&] { return ::fsync(fd); });
+}
+
+int startWriteBack(int fd) {
+  countWriteBack();
+#if defined(SYNC_FILE_RANGE_WRITE)
+  return retryInterrupted([&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
+#else
+  (void)fd;
+  return 0;
+#endif
 }
 
 int fchmod(int fd, mode_t mode) {
@@ -205,7 +220,12 @@ void countCall() { gCalls.fetch_add(1, std::memory_order_relaxed); }
 
 unsigned long callCount() { return gCalls.load(std::memory_order_relaxed); }
 
-void resetCount() { gCalls.store(0, std::memory_order_relaxed); }
+unsigned long writeBackCount() { return gWriteBacks.load(std::memory_order_relaxed); }
+
+void resetCount() {
+  gCalls.store(0, std::memory_order_relaxed);
+  gWriteBacks.store(0, std::memory_order_relaxed);
+}
 #endif
 
 }  // namespace sys

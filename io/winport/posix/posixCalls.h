@@ -38,6 +38,10 @@ int fstatat(int dirFd, const char* name, struct stat* info, int flags);
 int statx(int dirFd, const char* name, int flags, struct statx* info);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
+// Starts writing the file's dirty data to the disk and returns without waiting for it (Linux's
+// sync_file_range with SYNC_FILE_RANGE_WRITE over the whole file); 0 where the system has no
+// such call.
+int startWriteBack(int fd);
 int fchmod(int fd, mode_t mode);
 int futimens(int fd, const struct timespec times[2]);
 int mkdir(const char* path, mode_t mode);
@@ -74,6 +78,8 @@ std::string realpath(const char* path);
 #if defined(WINPORT_TESTING)
 // How many of the calls above were made since the last resetCount().
 unsigned long callCount();
+// How many of them were startWriteBack().
+unsigned long writeBackCount();
 void resetCount();
 // Counts one call.
 void countCall();

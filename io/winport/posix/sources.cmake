@@ -22,7 +22,8 @@ set(WINPORT_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sharing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shellDelete.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storedAttributes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/winPath.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/winPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writeBack.cpp)
 
 # Built into the test variant only, with WINPORT_TESTING defined.
 set(WINPORT_POSIX_TESTING_SOURCES

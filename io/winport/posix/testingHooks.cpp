@@ -1,4 +1,4 @@
-// What the test seam offers on POSIX only: the count of system calls and the hook into the
+// What the test seam offers on POSIX only: the counts of system calls and the hook into the
 // shell's tree removal. Built into the test variant of winport alone.
 #include <winport/testing.h>
 
@@ -50,6 +50,8 @@ void resetCounters() { sys::resetCount(); }
 namespace testing {
 
 unsigned long systemCallCount() { return sys::callCount(); }
+
+unsigned long writeBackCount() { return sys::writeBackCount(); }
 
 void setRemovalHook(RemovalHook call, void* context) {
   Hook& h = hook();

@@ -96,6 +96,10 @@ void setChangeObserver(ChangeObserver observer, void* context);
 // How many POSIX system calls winport made on the library's behalf since the last reset().
 unsigned long systemCallCount();
 
+// How many of those calls started the write-back of a file's data without waiting for it: a
+// flush starts that of the data the other open handles wrote (see the README's Durability).
+unsigned long writeBackCount();
+
 // Called by SHFileOperationW's tree removal just before it removes each entry, with the entry's
 // POSIX path; lets a test change the tree mid-walk. Null removes the hook. The path is put
 // together for the hook only, so only with a hook set can memory run out in the middle of a walk.
