@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -17,6 +19,16 @@ constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class MoveFileTest : public WinportTest {
  protected:
+  // Removes everything the drive holds but its root and the scratch marker.
+  void emptyDrive() const {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(drive_.root())) {
+      if (entry.path().filename() == vellum_test::kScratchDriveMarker) continue;
+      std::error_code ignored;
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+      fs::remove_all(entry.path());
+    }
+  }
   BOOL move(const std::string& from, const std::string& to,
             DWORD flags = MOVEFILE_COPY_ALLOWED) const {
     return winport::MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
@@ -37,9 +49,7 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
       {"missing\\a", "x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "missing\\x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "bad?name", FALSE, ERROR_INVALID_NAME},
-      {"a.txt", "x.txt\\", FALSE, ERROR_INVALID_NAME},  // a separator after a file's name
       {"dir", "dir\\sub\\inside", FALSE, ERROR_INVALID_PARAMETER},
-      {"", "x", FALSE, ERROR_ACCESS_DENIED},
       {"a.txt", "a.txt", TRUE, 0},
       {"a.txt", "c.txt", TRUE, 0},
       {"dir", "moved\\", TRUE, 0},
@@ -59,6 +69,26 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   EXPECT_TRUE(drive_.isDir("emptyDir"));
   EXPECT_EQ(drive_.read("moved\\sub\\f.txt"), "f");
   EXPECT_FALSE(drive_.exists("x.txt"));
+}
+
+TEST_F(MoveFileTest, NeitherAFileNameEndingInASeparatorNorTheRootIsMoved) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 267 for a file's new name that ends in a separator and 87 for moving a "
+      "drive's root; Windows answers 123 and 5");
+  struct Case {
+    std::string from, to;
+    DWORD error;
+  } cases[] = {
+      {"a.txt", "x.txt\\", ERROR_INVALID_NAME},
+      {"", "x", ERROR_ACCESS_DENIED},
+  };
+  drive_.write("a.txt", "a");
+  for (const Case& c : cases) {
+    EXPECT_FALSE(move(c.from, c.to)) << c.from << " -> " << c.to;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.from << " -> " << c.to;
+  }
+  EXPECT_EQ(drive_.read("a.txt"), "a");
+  EXPECT_FALSE(drive_.exists("x.txt") || drive_.exists("x"));
 }
 
 // MOVEFILE_REPLACE_EXISTING puts the source in the place of an existing file in one step; a
@@ -95,8 +125,7 @@ TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
       {"a.txt", "missing\\b.txt", "", 0, 0, ERROR_PATH_NOT_FOUND, ""},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(drive_.posix());
-    std::filesystem::create_directory(drive_.posix());
+    emptyDrive();
     drive_.write("a.txt", "a");
     drive_.write("b.txt", "b");
     drive_.write("ro.txt", "r");
