@@ -95,6 +95,9 @@ TEST_F(MoveFileTest, NeitherAFileNameEndingInASeparatorNorTheRootIsMoved) {
 // directory, a read-only file or an open file at the destination is refused, and then nothing
 // changes.
 TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's MOVEFILE_REPLACE_EXISTING replaces a read-only destination and answers 267 for a new "
+      "name ending in a separator; Windows answers 5 and 123");
   struct Case {
     std::string from, to;
     std::string heldOpen;  // a file held open while the move is tried; none when empty
@@ -181,6 +184,7 @@ TEST_F(MoveFileTest, AReplacedNameHoldsTheMovedFile) {
 }
 
 TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
+  VELLUM_SKIP_UNDER_WINE("Wine renames a folder that holds an open file; Windows refuses with 5");
   struct Case {
     std::string open;  // the file held open
     DWORD access, share;
@@ -211,6 +215,7 @@ TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
 }
 
 TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
+  VELLUM_SKIP_UNDER_WINE("Wine renames a folder that holds an open file; Windows refuses with 5");
   drive_.write("a.txt", "a");
   Handle h = open("a.txt", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, OPEN_EXISTING);
   ASSERT_TRUE(move("a.txt", "b.txt"));
@@ -225,6 +230,8 @@ TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
 // MOVEFILE_WRITE_THROUGH moves as the other flags say and then writes the folders whose entries
 // changed to the disk, the source's and the destination's, before the call returns.
 TEST_F(MoveFileTest, AWriteThroughMoveMovesAsWithoutAndThenWritesItsFoldersOut) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine accepts MOVEFILE_CREATE_HARDLINK and makes the link; Windows refuses it with 87");
   struct Case {
     std::string from, to;
     DWORD flags;
