@@ -21,21 +21,10 @@ namespace {
 std::atomic<unsigned long> gCalls{0};
 std::atomic<unsigned long> gWriteBacks{0};
 
-void count() { gCalls.fetch_add(1, std::memory_order_relaxed); }
 void countWriteBack() { gWriteBacks.fetch_add(1, std::memory_order_relaxed); }
 #else
-void count() {}
 void countWriteBack() {}
 #endif
-
-template <typename Call>
-auto retryInterrupted(Call call) {
-  for (;;) {
-    count();
-    auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
 
 // renameat2's flags as the kernel defines them; older C libraries have neither the names nor a
 // wrapper.
@@ -43,7 +32,7 @@ constexpr unsigned kRenameNoReplace = 1;
 constexpr unsigned kRenameExchange = 2;
 
 int renameWithFlags(const char* from, const char* to, unsigned flags) {
-  count();
+  countCall();
   return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
 }
 
@@ -58,53 +47,37 @@ int openat(int dirFd, const char* name, int flags, mode_t mode) {
 }
 
 int close(int fd) {
-  count();
+  countCall();
   return ::close(fd);
 }
 
-ssize_t read(int fd, void* buffer, std::size_t count) {
-  return retryInterrupted([&] { return ::read(fd, buffer, count); });
-}
-
-ssize_t write(int fd, const void* buffer, std::size_t count) {
-  return retryInterrupted([&] { return ::write(fd, buffer, count); });
-}
-
-ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
-  return retryInterrupted([&] { return ::pread(fd, buffer, count, offset); });
-}
-
-ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
-  return retryInterrupted([&] { return ::pwrite(fd, buffer, count, offset); });
-}
-
 off_t lseek(int fd, off_t offset, int whence) {
-  count();
+  countCall();
   return ::lseek(fd, offset, whence);
 }
 
 int fstat(int fd, struct stat* info) {
-  count();
+  countCall();
   return ::fstat(fd, info);
 }
 
 int stat(const char* path, struct stat* info) {
-  count();
+  countCall();
   return ::stat(path, info);
 }
 
 int lstat(const char* path, struct stat* info) {
-  count();
+  countCall();
   return ::lstat(path, info);
 }
 
 int fstatat(int dirFd, const char* name, struct stat* info, int flags) {
-  count();
+  countCall();
   return ::fstatat(dirFd, name, info, flags);
 }
 
 int statx(int dirFd, const char* name, int flags, struct statx* info) {
-  count();
+  countCall();
   return ::statx(dirFd, name, flags, STATX_TYPE, info);
 }
 
@@ -127,42 +100,42 @@ int startWriteBack(int fd) {
 }
 
 int fchmod(int fd, mode_t mode) {
-  count();
+  countCall();
   return ::fchmod(fd, mode);
 }
 
 int futimens(int fd, const struct timespec times[2]) {
-  count();
+  countCall();
   return ::futimens(fd, times);
 }
 
 int mkdir(const char* path, mode_t mode) {
-  count();
+  countCall();
   return ::mkdir(path, mode);
 }
 
 int rmdir(const char* path) {
-  count();
+  countCall();
   return ::rmdir(path);
 }
 
 int unlink(const char* path) {
-  count();
+  countCall();
   return ::unlink(path);
 }
 
 int unlinkat(int dirFd, const char* name, int flags) {
-  count();
+  countCall();
   return ::unlinkat(dirFd, name, flags);
 }
 
 int link(const char* from, const char* to) {
-  count();
+  countCall();
   return ::link(from, to);
 }
 
 int rename(const char* from, const char* to) {
-  count();
+  countCall();
   return ::rename(from, to);
 }
 
@@ -175,74 +148,76 @@ int renameExchange(const char* from, const char* to) {
 }
 
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {
-  count();
+  countCall();
   return ::fgetxattr(fd, name, value, size);
 }
 
 ssize_t getxattr(const char* path, const char* name, void* value, std::size_t size) {
-  count();
+  countCall();
   return ::getxattr(path, name, value, size);
 }
 
 int fsetxattr(int fd, const char* name, const void* value, std::size_t size) {
-  count();
+  countCall();
   return ::fsetxattr(fd, name, value, size, 0);
 }
 
 int fremovexattr(int fd, const char* name) {
-  count();
+  countCall();
   return ::fremovexattr(fd, name);
 }
 
 DIR* fdopendir(int dirFd) {
-  count();
+  countCall();
   return ::fdopendir(dirFd);
 }
 
 struct dirent* readdir(DIR* dir) {
-  count();
+  countCall();
   return ::readdir(dir);
 }
 
 int closedir(DIR* dir) {
-  count();
+  countCall();
   return ::closedir(dir);
 }
 
 ssize_t readlink(const char* path, char* buffer, std::size_t size) {
-  count();
+  countCall();
   return ::readlink(path, buffer, size);
 }
 
 int getDescriptorLimit(struct rlimit* limit) {
-  count();
+  countCall();
   return ::getrlimit(RLIMIT_NOFILE, limit);
 }
 
 int setDescriptorLimit(const struct rlimit* limit) {
-  count();
+  countCall();
   return ::setrlimit(RLIMIT_NOFILE, limit);
 }
 
 pid_t getpid() {
-  count();
+  countCall();
   return ::getpid();
 }
 
 std::string getcwd() {
-  count();
+  countCall();
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
   return buffer;
 }
 
 std::string realpath(const char* path) {
-  count();
+  countCall();
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
   return resolved ? std::string(resolved.get()) : std::string();
 }
 
 #if defined(WINPORT_TESTING)
+void countCall() { gCalls.fetch_add(1, std::memory_order_relaxed); }
+
 unsigned long callCount() { return gCalls.load(std::memory_order_relaxed); }
 
 unsigned long writeBackCount() { return gWriteBacks.load(std::memory_order_relaxed); }

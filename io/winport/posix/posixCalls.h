@@ -9,7 +9,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -22,6 +24,7 @@ namespace sys {
 int open(const char* path, int flags, mode_t mode = 0);
 int openat(int dirFd, const char* name, int flags, mode_t mode = 0);
 int close(int fd);
+// The transfers are defined below, inline.
 ssize_t read(int fd, void* buffer, std::size_t count);
 ssize_t write(int fd, const void* buffer, std::size_t count);
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
@@ -78,7 +81,39 @@ unsigned long callCount();
 // How many of them were startWriteBack().
 unsigned long writeBackCount();
 void resetCount();
+// Counts one call.
+void countCall();
+#else
+inline void countCall() {}
 #endif
+
+// Makes `call()`, counting it, again while it fails with EINTR.
+template <typename Call>
+auto retryInterrupted(Call call) {
+  for (;;) {
+    countCall();
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// Inline, so that no call of its own comes between a Win32 transfer and the system's: each
+// function return after a system call costs time where the kernel guards its return path.
+inline ssize_t read(int fd, void* buffer, std::size_t count) {
+  return retryInterrupted([&] { return ::read(fd, buffer, count); });
+}
+
+inline ssize_t write(int fd, const void* buffer, std::size_t count) {
+  return retryInterrupted([&] { return ::write(fd, buffer, count); });
+}
+
+inline ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  return retryInterrupted([&] { return ::pread(fd, buffer, count, offset); });
+}
+
+inline ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
+  return retryInterrupted([&] { return ::pwrite(fd, buffer, count, offset); });
+}
 
 }  // namespace sys
 }  // namespace winport
