@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -60,6 +61,10 @@ TEST_F(CreateFileTest, DispositionsOpenCreateAndTruncate) {
 }
 
 TEST_F(CreateFileTest, FailuresNameTheirCause) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine has no symbolic links, answers 2 for a missing drive (Windows 3), 66 for an "
+      "unreachable server (Windows 53) and 2 or 66 for `\\\\?\\`, `\\\\.\\nul` and stream (`a:b`) "
+      "names that Windows refuses with 123, and does not enforce MAX_PATH");
   drive_.write("file.txt", "x");
   drive_.mkdir("dir");
   std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("dangling"));
@@ -111,6 +116,9 @@ TEST_F(CreateFileTest, FailuresNameTheirCause) {
 // TRUNCATE_EXISTING without GENERIC_WRITE is a bad parameter, whatever the name names: the
 // request is refused before the name is looked at, and nothing is truncated.
 TEST_F(CreateFileTest, TruncateExistingWithoutGenericWriteIsAnInvalidParameter) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine truncates without GENERIC_WRITE and checks the name before the access; Windows refuses "
+      "first with 87 and truncates nothing");
   drive_.write("file.txt", "keep");
   drive_.mkdir("dir");
   const DWORD accesses[] = {GENERIC_READ, 0, FILE_WRITE_DATA, FILE_WRITE_DATA | FILE_READ_DATA};
@@ -186,6 +194,9 @@ TEST_F(CreateFileTest, ASharingViolationTruncatesNothing) {
 }
 
 TEST_F(CreateFileTest, ReadOnlyFilesOpenOnlyForReading) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine running as root opens a read-only file for writing and replaces it; Windows refuses "
+      "with 5");
   drive_.write("ro.txt", "keep");
   makeReadOnly("ro.txt");
   struct Case {
@@ -215,6 +226,8 @@ TEST_F(CreateFileTest, ReadOnlyFilesOpenOnlyForReading) {
 }
 
 TEST_F(CreateFileTest, AFileCreatedReadOnlyIsWritableThroughItsOwnHandle) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine running as root opens a read-only file for writing by name; Windows refuses with 5");
   Handle h = open("ro.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(h.valid());
   DWORD n = 0;
@@ -227,6 +240,9 @@ TEST_F(CreateFileTest, AFileCreatedReadOnlyIsWritableThroughItsOwnHandle) {
 }
 
 TEST_F(CreateFileTest, HiddenAndSystemFilesRefuseCreateAlwaysWithoutTheirBits) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine replaces a hidden or system file by CREATE_ALWAYS without their bits; Windows refuses "
+      "with 5 and keeps the file");
   Handle made = open("h.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
   ASSERT_TRUE(made.valid());
   made.close();
@@ -256,6 +272,8 @@ TEST_F(CreateFileTest, HiddenAndSystemFilesRefuseCreateAlwaysWithoutTheirBits) {
 }
 
 TEST_F(CreateFileTest, CreateAlwaysReplacesTheKeptAttributes) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine does not keep FILE_ATTRIBUTE_TEMPORARY on a new file; Windows keeps it");
   open("a.txt", kRW, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
   const DWORD before = winport::GetFileAttributesW(path("a.txt").c_str());
   if (!(before & FILE_ATTRIBUTE_HIDDEN)) GTEST_SKIP() << "no extended attributes here";
@@ -281,6 +299,9 @@ TEST_F(CreateFileTest, DeleteOnCloseRemovesAtTheLastClose) {
 }
 
 TEST_F(CreateFileTest, DeleteOnCloseSparesAFileThatReplacedTheName) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine deletes by name when a delete-on-close handle closes, so a file that took the name "
+      "meanwhile goes; Windows deletes only the file the handle was opened on");
   Handle h =
       open("t.tmp", kRW, kShareRW | FILE_SHARE_DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
   ASSERT_TRUE(h.valid());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -43,6 +44,9 @@ class FileInformationTest : public WinportTest {
 };
 
 TEST_F(FileInformationTest, DirectoriesOpenOnlyWithBackupSemantics) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 80 for an existing directory opened with CREATE_NEW or TRUNCATE_EXISTING and "
+      "backup semantics; Windows answers 5 and 87");
   drive_.mkdir("dir");
   drive_.write("file.txt", "x");
   struct Case {
@@ -87,6 +91,7 @@ TEST_F(FileInformationTest, DirectoriesOpenOnlyWithBackupSemantics) {
 // A directory has no data: transfers fail, its size is 0, and only a handle that may write can
 // flush it.
 TEST_F(FileInformationTest, ADirectoryHandleTransfersNoData) {
+  VELLUM_SKIP_UNDER_WINE("Wine answers 6 for WriteFile on a directory's handle; Windows answers 1");
   drive_.mkdir("dir");
   Handle reader = open("dir", GENERIC_READ, kShareRW, OPEN_EXISTING, kBackup);
   Handle writer = open("dir", kRW, kShareRW, OPEN_EXISTING, kBackup);
@@ -138,6 +143,9 @@ TEST_F(FileInformationTest, ADirectoryHandleTransfersNoData) {
 // Handles of a directory follow the share rules of files, and keep the directory from being
 // removed or moved unless they share delete.
 TEST_F(FileInformationTest, DirectoryHandlesShareAndBlockAsFilesDo) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine keeps a removed directory's name while a handle to it is open; Windows removes the "
+      "name at once");
   struct Case {
     DWORD access, share;
     bool secondReaderOpens;  // GENERIC_READ sharing read and write

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -41,6 +42,10 @@ class FileIoTest : public WinportTest {
 };
 
 TEST_F(FileIoTest, PositionalReadsMoveThePointerAndFailAtTheEnd) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine moves the file pointer to an offset read at or past the end and leaves a refused "
+      "read's record pending (259); Windows leaves the pointer where it was and the record "
+      "untouched");
   struct Case {
     std::int64_t offset;
     DWORD count;
@@ -136,6 +141,8 @@ TEST_F(FileIoTest, SuccessLeavesTheLastErrorAlone) {
 }
 
 TEST_F(FileIoTest, EachCallChecksTheHandlesAccess) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 6 for SetEndOfFile on a handle without write access; Windows answers 5");
   drive_.write("f.bin", "0123");
   struct Case {
     DWORD access;
@@ -209,6 +216,9 @@ TEST_F(FileIoTest, BadBuffersAreRefused) {
 }
 
 TEST_F(FileIoTest, OverlappedHandlesNeedAnOffsetAndKeepNoPointer) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's overlapped I/O always reports 997 and leaves the status pending; Windows may "
+      "complete at once");
   drive_.write("f.bin", "0123456789");
   Handle h = open("f.bin", kRW, kShareRW, OPEN_EXISTING, FILE_FLAG_OVERLAPPED);
   ASSERT_TRUE(h.valid());
@@ -266,6 +276,9 @@ TEST_F(FileIoTest, SetFilePointerFollowsTheThirtyTwoBitRules) {
 }
 
 TEST_F(FileIoTest, SetFilePointerWithoutHighPartRefusesResultsBeyondThirtyTwoBits) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's SetFilePointer without a high part moves to 4 GiB or beyond and returns the low "
+      "half; Windows fails with INVALID_SET_FILE_POINTER and 87");
   Handle h = openRW("0123");
   LARGE_INTEGER distant;  // "far" is a macro of the SDK
   distant.QuadPart = 0xFFFFFFF0LL;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -17,6 +19,16 @@ constexpr DWORD kShareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class MoveFileTest : public WinportTest {
  protected:
+  // Removes everything the drive holds but its root and the scratch marker.
+  void emptyDrive() const {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(drive_.root())) {
+      if (entry.path().filename() == vellum_test::kScratchDriveMarker) continue;
+      std::error_code ignored;
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+      fs::remove_all(entry.path());
+    }
+  }
   BOOL move(const std::string& from, const std::string& to,
             DWORD flags = MOVEFILE_COPY_ALLOWED) const {
     return winport::MoveFileExW(path(from).c_str(), path(to).c_str(), flags);
@@ -37,9 +49,7 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
       {"missing\\a", "x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "missing\\x", FALSE, ERROR_PATH_NOT_FOUND},
       {"a.txt", "bad?name", FALSE, ERROR_INVALID_NAME},
-      {"a.txt", "x.txt\\", FALSE, ERROR_INVALID_NAME},  // a separator after a file's name
       {"dir", "dir\\sub\\inside", FALSE, ERROR_INVALID_PARAMETER},
-      {"", "x", FALSE, ERROR_ACCESS_DENIED},
       {"a.txt", "a.txt", TRUE, 0},
       {"a.txt", "c.txt", TRUE, 0},
       {"dir", "moved\\", TRUE, 0},
@@ -61,10 +71,33 @@ TEST_F(MoveFileTest, MovesNeverReplace) {
   EXPECT_FALSE(drive_.exists("x.txt"));
 }
 
+TEST_F(MoveFileTest, NeitherAFileNameEndingInASeparatorNorTheRootIsMoved) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 267 for a file's new name that ends in a separator and 87 for moving a "
+      "drive's root; Windows answers 123 and 5");
+  struct Case {
+    std::string from, to;
+    DWORD error;
+  } cases[] = {
+      {"a.txt", "x.txt\\", ERROR_INVALID_NAME},
+      {"", "x", ERROR_ACCESS_DENIED},
+  };
+  drive_.write("a.txt", "a");
+  for (const Case& c : cases) {
+    EXPECT_FALSE(move(c.from, c.to)) << c.from << " -> " << c.to;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.from << " -> " << c.to;
+  }
+  EXPECT_EQ(drive_.read("a.txt"), "a");
+  EXPECT_FALSE(drive_.exists("x.txt") || drive_.exists("x"));
+}
+
 // MOVEFILE_REPLACE_EXISTING puts the source in the place of an existing file in one step; a
 // directory, a read-only file or an open file at the destination is refused, and then nothing
 // changes.
 TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's MOVEFILE_REPLACE_EXISTING replaces a read-only destination and answers 267 for a new "
+      "name ending in a separator; Windows answers 5 and 123");
   struct Case {
     std::string from, to;
     std::string heldOpen;  // a file held open while the move is tried; none when empty
@@ -95,8 +128,7 @@ TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
       {"a.txt", "missing\\b.txt", "", 0, 0, ERROR_PATH_NOT_FOUND, ""},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(drive_.posix());
-    std::filesystem::create_directory(drive_.posix());
+    emptyDrive();
     drive_.write("a.txt", "a");
     drive_.write("b.txt", "b");
     drive_.write("ro.txt", "r");
@@ -152,6 +184,7 @@ TEST_F(MoveFileTest, AReplacedNameHoldsTheMovedFile) {
 }
 
 TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
+  VELLUM_SKIP_UNDER_WINE("Wine renames a folder that holds an open file; Windows refuses with 5");
   struct Case {
     std::string open;  // the file held open
     DWORD access, share;
@@ -182,6 +215,7 @@ TEST_F(MoveFileTest, OpenHandlesBlockMoves) {
 }
 
 TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
+  VELLUM_SKIP_UNDER_WINE("Wine renames a folder that holds an open file; Windows refuses with 5");
   drive_.write("a.txt", "a");
   Handle h = open("a.txt", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, OPEN_EXISTING);
   ASSERT_TRUE(move("a.txt", "b.txt"));
@@ -196,6 +230,8 @@ TEST_F(MoveFileTest, AMovedOpenFileIsStillTrackedUnderItsNewName) {
 // MOVEFILE_WRITE_THROUGH moves as the other flags say and then writes the folders whose entries
 // changed to the disk, the source's and the destination's, before the call returns.
 TEST_F(MoveFileTest, AWriteThroughMoveMovesAsWithoutAndThenWritesItsFoldersOut) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine accepts MOVEFILE_CREATE_HARDLINK and makes the link; Windows refuses it with 87");
   struct Case {
     std::string from, to;
     DWORD flags;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -68,6 +69,10 @@ TEST_F(PathTest, InnerNamesKeepTrailingSpacesAndDoubleDots) {
 }
 
 TEST_F(PathTest, PathErrorsComeFromThePathAlone) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 2 for a missing drive (Windows 3), 66 for an unreachable server (Windows 53), "
+      "2 or 66 for `\\\\?\\`, `\\\\.\\` and stream (`a:b`) names that Windows refuses with 123, "
+      "and 3 for a file's name ending in a separator (Windows 123)");
   drive_.write("file.txt", "x");
   drive_.mkdir("dir");
   struct Case {
@@ -108,6 +113,8 @@ TEST_F(PathTest, PathErrorsComeFromThePathAlone) {
 }
 
 TEST_F(PathTest, MaxPathCountsTheResolvedWindowsForm) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine enforces neither MAX_PATH (260) nor the 248-unit limit on a directory's name");
   // "T:\" + name: 259 units is the longest file path, 247 the longest new directory.
   const std::string dir = std::string(200, 'd');
   drive_.mkdir(dir);
@@ -138,6 +145,9 @@ TEST_F(PathTest, MaxPathCountsTheResolvedWindowsForm) {
 }
 
 TEST_F(PathTest, DriveRootIsADirectoryThatCannotGo) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's drive root is a host folder that RemoveDirectoryW would remove if it were empty "
+      "(here 145); Windows refuses a root with 5");
   EXPECT_EQ(winport::GetFileAttributesW(W("T:\\").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
             FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_NE(winport::GetFileAttributesW(W("T:").c_str()), INVALID_FILE_ATTRIBUTES);

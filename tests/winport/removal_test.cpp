@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/testPlatform.h"
 #include "winportTest.h"
 
 namespace winport_test {
@@ -24,6 +25,7 @@ class RemovalTest : public WinportTest {
 };
 
 TEST_F(RemovalTest, AttributesTellDirectoriesReadOnlyFilesAndSizes) {
+  VELLUM_SKIP_UNDER_WINE("Wine has no symbolic links");
   drive_.write("f.txt", "12345");
   drive_.write("ro.txt", "1");
   makeReadOnly("ro.txt");
@@ -92,6 +94,9 @@ TEST_F(RemovalTest, CreateDirectoryErrors) {
 }
 
 TEST_F(RemovalTest, RemoveDirectoryErrors) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine removes a read-only directory and answers 2 for a missing drive; Windows answers 5 and "
+      "3");
   drive_.write("full\\f.txt", "x");
   drive_.write("file", "x");
   drive_.mkdir("empty");
@@ -150,6 +155,9 @@ TEST_F(RemovalTest, DeleteFileErrors) {
 }
 
 TEST_F(RemovalTest, OpenFilesCanBeDeletedOnlyWhenTheyShareDelete) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine keeps a deleted file's name while a handle to it is open; Windows removes the name at "
+      "once");
   drive_.write("f.txt", "x");
   struct Case {
     DWORD access;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shellDelete.h"
 #include "support/testPlatform.h"
@@ -57,31 +58,57 @@ TEST_F(ShellDeleteTest, ResultCodes) {
   EXPECT_TRUE(std::filesystem::is_directory(drive_.root()));
 }
 
-TEST_F(ShellDeleteTest, PathsOutsideAnyDriveAndBadRequests) {
+TEST_F(ShellDeleteTest, PathsOutsideAnyDrive) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 2 for a name on a missing drive and 66 for a server it cannot reach; "
+      "Windows takes the missing drive for a missing folder (124) and answers 53 for the server");
   EXPECT_EQ(shellDelete({W("Q:\\x")}, kRecursive), DE_INVALIDFILES);
   EXPECT_EQ(shellDelete({W("\\\\server\\share\\x")}, kRecursive), int(ERROR_BAD_NETPATH));
-  EXPECT_EQ(shellDelete({}, kRecursive), DE_INVALIDFILES);
-  EXPECT_EQ(winport::SHFileOperationW(nullptr), int(ERROR_INVALID_PARAMETER));
-  SHFILEOPSTRUCTW copy{};
-  copy.wFunc = FO_COPY;
-  const vcore::vx_wstring from = path("x") + vcore::vx_wstring(2, 0);
-  copy.pFrom = sdkString(from);
-  drive_.write("x", "x");
-  EXPECT_EQ(winport::SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
-  EXPECT_TRUE(drive_.exists("x"));
 }
+
+TEST_F(ShellDeleteTest, NoRequestIsRefused) {
+  EXPECT_EQ(winport::SHFileOperationW(nullptr), int(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ShellDeleteTest, AnEmptyListNamesNoValidFile) {
+  VELLUM_SKIP_UNDER_WINE("Wine answers 5 for an empty list of names; Windows answers 124");
+  EXPECT_EQ(shellDelete({}, kRecursive), DE_INVALIDFILES);
+}
+
+using Names = std::set<std::string>;
+
+// Folder d of the drive holds kAllNames; each case deletes a pattern and names what stays in d.
+struct WildcardCase {
+  std::string rel;
+  FILEOP_FLAGS flags;
+  int result;
+  Names left;
+};
+const Names kAllNames = {"a.txt", "b.txt", "ab.log", "sub", "sub2"};
+
+class ShellDeleteWildcardTest : public ShellDeleteTest {
+ protected:
+  void expectDeletes(const std::vector<WildcardCase>& cases) {
+    for (const WildcardCase& c : cases) {
+      std::filesystem::remove_all(drive_.posix("d"));
+      drive_.write("d\\a.txt", "a");
+      drive_.write("d\\b.txt", "b");
+      drive_.write("d\\ab.log", "l");
+      drive_.write("d\\sub\\c.txt", "c");
+      drive_.mkdir("d\\sub2");
+      EXPECT_EQ(remove(c.rel, c.flags), c.result) << c.rel << " flags " << c.flags;
+      EXPECT_EQ(drive_.names("d"), c.left) << c.rel << " flags " << c.flags;
+      if (c.left.count("sub") != 0) {
+        EXPECT_EQ(drive_.read("d\\sub\\c.txt"), "c") << c.rel;
+      }
+    }
+  }
+};
 
 // A wildcard in the last name deletes what it matches in that folder: files, and folders with
 // everything in them unless FOF_FILESONLY is given.
-TEST_F(ShellDeleteTest, WildcardsInTheLastNameDeleteWhatTheyMatch) {
-  using Names = std::set<std::string>;
-  const Names all = {"a.txt", "b.txt", "ab.log", "sub", "sub2"};
-  struct Case {
-    std::string rel;
-    FILEOP_FLAGS flags;
-    int result;
-    Names left;  // what stays in d
-  } cases[] = {
+TEST_F(ShellDeleteWildcardTest, WildcardsInTheLastNameDeleteWhatTheyMatch) {
+  expectDeletes({
       {"d\\*", kRecursive, 0, {}},
       {"d\\*", kFilesOnly, 0, {"sub", "sub2"}},
       {"d\\*.*", kFilesOnly, 0, {"sub", "sub2"}},
@@ -89,24 +116,20 @@ TEST_F(ShellDeleteTest, WildcardsInTheLastNameDeleteWhatTheyMatch) {
       {"d\\?.txt", kRecursive, 0, {"ab.log", "sub", "sub2"}},
       {"d\\a?.*", kRecursive, 0, {"a.txt", "b.txt", "sub", "sub2"}},
       {"d\\s*", kRecursive, 0, {"a.txt", "b.txt", "ab.log"}},
-      {"d\\sub?", kFilesOnly, 0, all},
+      {"d\\sub?", kFilesOnly, 0, kAllNames},
       {"d/*.log", kRecursive, 0, {"a.txt", "b.txt", "sub", "sub2"}},
-      {"missing\\*", kRecursive, DE_INVALIDFILES, all},
-      {"d*\\a.txt", kRecursive, int(ERROR_INVALID_NAME), all},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(drive_.posix("d"));
-    drive_.write("d\\a.txt", "a");
-    drive_.write("d\\b.txt", "b");
-    drive_.write("d\\ab.log", "l");
-    drive_.write("d\\sub\\c.txt", "c");
-    drive_.mkdir("d\\sub2");
-    EXPECT_EQ(remove(c.rel, c.flags), c.result) << c.rel << " flags " << c.flags;
-    EXPECT_EQ(drive_.names("d"), c.left) << c.rel << " flags " << c.flags;
-    if (c.left.count("sub") != 0) {
-      EXPECT_EQ(drive_.read("d\\sub\\c.txt"), "c") << c.rel;
-    }
-  }
+  });
+}
+
+// A pattern whose folder is missing matches nothing there, and one in a folder's name is no name.
+TEST_F(ShellDeleteWildcardTest, PatternsOutsideTheLastNameOrUnderAMissingFolderFail) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 0 for a pattern under a missing folder and for a pattern in a folder's "
+      "name; Windows answers 124 and 123");
+  expectDeletes({
+      {"missing\\*", kRecursive, DE_INVALIDFILES, kAllNames},
+      {"d*\\a.txt", kRecursive, int(ERROR_INVALID_NAME), kAllNames},
+  });
 }
 
 TEST_F(ShellDeleteTest, APatternAmongNamesGoesInItsTurn) {
@@ -126,6 +149,10 @@ TEST_F(ShellDeleteTest, EveryNameOfTheListGoes) {
 }
 
 TEST_F(ShellDeleteTest, AFileInUseStopsTheRemovalAndTheTreeStays) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine deletes the tree's other files before it meets the one in use, and keeps a "
+      "delete-pending file's name so its folder cannot go (145); Windows leaves the tree whole "
+      "and removes the pending name at once");
   drive_.write("tree\\a.txt", "a");
   drive_.write("tree\\sub\\busy.txt", "b");
   drive_.write("tree\\z.txt", "z");
@@ -146,6 +173,9 @@ TEST_F(ShellDeleteTest, AFileInUseStopsTheRemovalAndTheTreeStays) {
 }
 
 TEST_F(ShellDeleteTest, ATreeHoldingTheCurrentDirectoryStays) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine deletes the tree's files before it meets the current directory; Windows leaves "
+      "the tree whole");
   drive_.write("tree\\a.txt", "a");
   drive_.mkdir("tree\\cwd");
   const std::filesystem::path before = std::filesystem::current_path();
@@ -158,6 +188,9 @@ TEST_F(ShellDeleteTest, ATreeHoldingTheCurrentDirectoryStays) {
 // A file in use is found by what it is, not by the name it was opened with: the tree stays
 // whole even when the handle reached the file through another name.
 TEST_F(ShellDeleteTest, AFileInUseUnderAnotherNameKeepsTheWholeTree) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine has no symbolic links, and deletes the tree's other files before it meets the one "
+      "in use; Windows leaves the tree whole");
   struct Case {
     std::string opened;  // the name the busy file is opened with
   } cases[] = {{"busy.txt"}, {"treelink\\busy.txt"}};

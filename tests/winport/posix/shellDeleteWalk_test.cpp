@@ -1,5 +1,5 @@
-// The shell's tree removal on POSIX: mounts are not entered, links go as links, and a tree
-// changed under the walk leads nowhere outside it.
+// The shell's tree removal on POSIX: mounts are not entered, links go as links, a tree changed
+// under the walk leads nowhere outside it, and deletion is the only operation provided.
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/testing.h>
@@ -127,6 +127,17 @@ TEST_F(ShellDeleteWalkTest, ADirectorySwappedForALinkMidWalkLeadsNowhere) {
   EXPECT_FALSE(drive_.exists("tree"));
   EXPECT_EQ(outside.read("precious.txt"), "p");
   EXPECT_EQ(drive_.read("parking\\sub\\f.txt"), "f");
+}
+
+// The stand-in provides only deletion: another operation is refused and touches nothing.
+TEST_F(ShellDeleteWalkTest, AnOperationOtherThanDeleteIsRefused) {
+  SHFILEOPSTRUCTW copy{};
+  copy.wFunc = FO_COPY;
+  const vcore::vx_wstring from = path("x") + vcore::vx_wstring(2, 0);
+  copy.pFrom = sdkString(from);
+  drive_.write("x", "x");
+  EXPECT_EQ(winport::SHFileOperationW(&copy), int(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(drive_.exists("x"));
 }
 
 }  // namespace
