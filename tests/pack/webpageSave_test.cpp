@@ -8,7 +8,6 @@
 #endif
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -43,19 +42,17 @@ class WebpageSaveTest : public DriveTest {
  protected:
   Outcome run(const std::string& args) const {
     const fs::path out = drive_.posix(".stdout"), err = drive_.posix(".stderr");
-    const std::string command =
-        std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" + out.string() + " 2>" + err.string();
-    // The sample host runs as its users run it, from a shell that redirects its output; the
-    // command is made of the test's own paths and arguments.
-    const int status = std::system(command.c_str());  // NOLINT(cert-env33-c)
-    Outcome result{exitCodeOf(status), lineEndsOf(drive_.read(".stdout")),
+    // The sample host runs as its users run it, from a shell that redirects its output.
+    const std::string command = std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" +
+                                out.u8string() + " 2>" + err.u8string();
+    Outcome result{runShellCommand(command), lineEndsOf(drive_.read(".stdout")),
                    lineEndsOf(drive_.read(".stderr"))};
     fs::remove(out);
     fs::remove(err);
     return result;
   }
 
-  std::string page() const { return drive_.posix("out/report.htm").string(); }
+  std::string page() const { return drive_.posix("out/report.htm").u8string(); }
 
   // Every file that the listing names exists with the size it gives, and the listing names
   // exactly the package of the page `stem`.htm in `dir` on disk.
@@ -82,7 +79,8 @@ class WebpageSaveTest : public DriveTest {
     const std::regex link(R"re((?:href|src|HRef)="([^"]+)")re");
     std::size_t links = 0;
     for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it, ++links) {
-      EXPECT_TRUE(fs::is_regular_file(drive_.posix(file).parent_path() / (*it)[1].str()))
+      EXPECT_TRUE(
+          fs::is_regular_file(drive_.posix(file).parent_path() / fs::u8path((*it)[1].str())))
           << file << " links to " << (*it)[1];
     }
     EXPECT_EQ(links, expectedLinks) << file;
@@ -205,9 +203,9 @@ TEST_F(WebpageSaveTest, PagePathsOutsideAsciiGoEndToEnd) {
   const std::string page = dir + "/" + stem + ".htm";
   const std::string list = dir + "/" + stem + ".files/filelist.xml";
   const std::string mainFile = "<o:MainFile HRef=\"../" + stem + ".htm\"/>";
-  const std::string path = drive_.posix(page).string();
+  const std::string path = drive_.posix(page).u8string();
   for (const char* save : {"as a new page", "over the earlier page"}) {
-    const Outcome r = run("'" + path + "'");
+    const Outcome r = run(shellQuoted(path));
     ASSERT_EQ(r.exitCode, 0) << save << ": " << r.err;
     EXPECT_NE(r.out.find("saved " + path + " " + save), std::string::npos) << r.out;
     expectListingMatchesDisk(r.out, dir, stem);
@@ -293,10 +291,10 @@ TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
       {page() + " --bogus", 2, "usage:"},
       {page() + " " + page(), 2, "usage:"},
       {page() + " --abandon", 1, "--abandon ends a save over an existing page"},
-      {drive_.posix("blocked/report.htm").string(), 1, "cannot create the directory"},
-      {drive_.posix("taken/report.htm").string(), 1, "cannot create"},
-      {drive_.posix("partial/report.htm").string(), 1, "cannot create the files"},
-      {drive_.posix("over/report.htm").string(), 1, "cannot put the new folder in place"},
+      {drive_.posix("blocked/report.htm").u8string(), 1, "cannot create the directory"},
+      {drive_.posix("taken/report.htm").u8string(), 1, "cannot create"},
+      {drive_.posix("partial/report.htm").u8string(), 1, "cannot create the files"},
+      {drive_.posix("over/report.htm").u8string(), 1, "cannot put the new folder in place"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 namespace vellum_test {
 
@@ -41,8 +42,15 @@ struct OpenFileLimit {
 };
 OpenFileLimit openFileLimit();
 
-// The exit code of a program that std::system ran, or -1 when it did not exit normally.
-int exitCodeOf(int systemResult);
+// Runs `command` (UTF-8) through the system's command interpreter, as a user types it there,
+// and returns its exit code, or -1 when it did not exit normally. On Windows the command
+// reaches the interpreter as wide characters, so names outside the ANSI code page stay whole.
+int runShellCommand(const std::string& command);
+
+// `argument` (UTF-8) quoted for the command interpreter, so that it stays one argument whatever
+// spaces or non-ASCII characters it holds: single quotes on POSIX, double quotes on Windows.
+// An argument holding the quote character itself is not supported.
+std::string shellQuoted(const std::string& argument);
 
 // Whether the Windows calls are Wine's (false on POSIX, where they are winport's).
 bool runningUnderWine();

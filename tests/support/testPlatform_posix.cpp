@@ -39,9 +39,13 @@ OpenFileLimit openFileLimit() {
   return {static_cast<std::size_t>(limit.rlim_cur), static_cast<std::size_t>(limit.rlim_max)};
 }
 
-int exitCodeOf(int systemResult) {
-  return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1;
+int runShellCommand(const std::string& command) {
+  // The tests' commands are made of their own paths and arguments.
+  const int status = std::system(command.c_str());  // NOLINT(cert-env33-c)
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::string shellQuoted(const std::string& argument) { return "'" + argument + "'"; }
 
 bool runningUnderWine() { return false; }
 

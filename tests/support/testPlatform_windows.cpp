@@ -129,7 +129,18 @@ void releaseAligned(void* p) { _aligned_free(p); }
 
 OpenFileLimit openFileLimit() { return {SIZE_MAX, SIZE_MAX}; }
 
-int exitCodeOf(int systemResult) { return systemResult; }
+int runShellCommand(const std::string& command) {
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, command.data(),
+                                        static_cast<int>(command.size()), nullptr, 0);
+  if (units <= 0) return -1;
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, command.data(),
+                      static_cast<int>(command.size()), wide.data(), units);
+  // The tests' commands are made of their own paths and arguments.
+  return _wsystem(wide.c_str());  // NOLINT(cert-env33-c)
+}
+
+std::string shellQuoted(const std::string& argument) { return '"' + argument + '"'; }
 
 bool runningUnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
