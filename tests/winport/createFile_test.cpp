@@ -61,33 +61,21 @@ TEST_F(CreateFileTest, DispositionsOpenCreateAndTruncate) {
 }
 
 TEST_F(CreateFileTest, FailuresNameTheirCause) {
-  VELLUM_SKIP_UNDER_WINE(
-      "Wine has no symbolic links, answers 2 for a missing drive (Windows 3), 66 for an "
-      "unreachable server (Windows 53) and 2 or 66 for `\\\\?\\`, `\\\\.\\nul` and stream (`a:b`) "
-      "names that Windows refuses with 123, and does not enforce MAX_PATH");
   drive_.write("file.txt", "x");
   drive_.mkdir("dir");
-  std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("dangling"));
-  std::filesystem::create_symlink(drive_.posix("loop"), drive_.posix("loop"));
   struct Case {
     std::string rel;
     DWORD disposition;
     DWORD access;
     DWORD error;
   } cases[] = {
-      {"dangling", OPEN_EXISTING, GENERIC_READ, ERROR_FILE_NOT_FOUND},
-      {"dangling", CREATE_ALWAYS, kRW, ERROR_FILE_NOT_FOUND},
-      {"dangling", CREATE_NEW, kRW, ERROR_FILE_EXISTS},
-      {"loop", OPEN_EXISTING, GENERIC_READ, ERROR_CANT_RESOLVE_FILENAME},
       {"missing\\f.txt", CREATE_NEW, kRW, ERROR_PATH_NOT_FOUND},
       {"missing\\f.txt", CREATE_ALWAYS, kRW, ERROR_PATH_NOT_FOUND},
       {"missing\\f.txt", OPEN_EXISTING, kRW, ERROR_PATH_NOT_FOUND},
       {"missing\\f.txt", OPEN_ALWAYS, 0, ERROR_PATH_NOT_FOUND},
       {"file.txt\\f.txt", OPEN_ALWAYS, kRW, ERROR_PATH_NOT_FOUND},
       {"file.txt\\", OPEN_EXISTING, GENERIC_READ, ERROR_INVALID_NAME},
-      {"dir\\", OPEN_EXISTING, GENERIC_READ, ERROR_PATH_NOT_FOUND},
       // A directory is never opened as a file, whatever the disposition.
-      {"dir", CREATE_NEW, kRW, ERROR_ACCESS_DENIED},
       {"dir", CREATE_ALWAYS, kRW, ERROR_ACCESS_DENIED},
       {"dir", OPEN_EXISTING, GENERIC_READ, ERROR_ACCESS_DENIED},
       {"dir", OPEN_ALWAYS, 0, ERROR_ACCESS_DENIED},
@@ -110,6 +98,52 @@ TEST_F(CreateFileTest, FailuresNameTheirCause) {
   }
   EXPECT_EQ(drive_.read("file.txt"), "x");
   EXPECT_TRUE(drive_.isDir("dir"));
+  EXPECT_EQ(winport::testing::openHandleCount(), 0u);
+}
+
+TEST_F(CreateFileTest, ADirectoryIsNeitherCreatedOverNorOpenedThroughASeparator) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 80 for CREATE_NEW on a directory and 5 for a directory's name ending in a "
+      "separator; Windows answers 5 and 3");
+  drive_.mkdir("dir");
+  struct Case {
+    std::string rel;
+    DWORD disposition;
+    DWORD access;
+    DWORD error;
+  } cases[] = {
+      {"dir", CREATE_NEW, kRW, ERROR_ACCESS_DENIED},
+      {"dir\\", OPEN_EXISTING, GENERIC_READ, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    Handle h = open(c.rel, c.access, kShareRW, c.disposition);
+    EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
+  }
+  EXPECT_TRUE(drive_.isDir("dir"));
+}
+
+// A link that leads nowhere is a missing file, yet its name is taken; a loop cannot be resolved.
+TEST_F(CreateFileTest, LinksThatLeadNowhereFailByWhereTheyLead) {
+  VELLUM_SKIP_UNDER_WINE("Wine has no symbolic links");
+  std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("dangling"));
+  std::filesystem::create_symlink(drive_.posix("loop"), drive_.posix("loop"));
+  struct Case {
+    std::string rel;
+    DWORD disposition;
+    DWORD access;
+    DWORD error;
+  } cases[] = {
+      {"dangling", OPEN_EXISTING, GENERIC_READ, ERROR_FILE_NOT_FOUND},
+      {"dangling", CREATE_ALWAYS, kRW, ERROR_FILE_NOT_FOUND},
+      {"dangling", CREATE_NEW, kRW, ERROR_FILE_EXISTS},
+      {"loop", OPEN_EXISTING, GENERIC_READ, ERROR_CANT_RESOLVE_FILENAME},
+  };
+  for (const Case& c : cases) {
+    Handle h = open(c.rel, c.access, kShareRW, c.disposition);
+    EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
+  }
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/testPlatform.h"
 #include "winportTest.h"
@@ -43,18 +44,35 @@ class FileInformationTest : public WinportTest {
   }
 };
 
-TEST_F(FileInformationTest, DirectoriesOpenOnlyWithBackupSemantics) {
-  VELLUM_SKIP_UNDER_WINE(
-      "Wine answers 80 for an existing directory opened with CREATE_NEW or TRUNCATE_EXISTING and "
-      "backup semantics; Windows answers 5 and 87");
-  drive_.mkdir("dir");
-  drive_.write("file.txt", "x");
-  struct Case {
-    std::string rel;
-    DWORD access, share, disposition, flags;
-    bool opens;
-    DWORD lastError;
-  } cases[] = {
+// Each case opens a name on a drive holding dir and file.txt.
+struct BackupOpenCase {
+  std::string rel;
+  DWORD access, share, disposition, flags;
+  bool opens;
+  DWORD lastError;
+};
+
+class BackupOpenTest : public FileInformationTest {
+ protected:
+  void expectOpens(const std::vector<BackupOpenCase>& cases) {
+    drive_.mkdir("dir");
+    drive_.write("file.txt", "x");
+    for (const BackupOpenCase& c : cases) {
+      winport::SetLastError(0xDEAD);
+      Handle h = open(c.rel, c.access, c.share, c.disposition, c.flags);
+      const std::string at = "'" + c.rel + "' disposition " + std::to_string(c.disposition) +
+                             " flags " + std::to_string(c.flags);
+      EXPECT_EQ(h.valid(), c.opens) << at;
+      EXPECT_EQ(winport::GetLastError(), c.lastError) << at;
+    }
+    EXPECT_TRUE(drive_.isDir("dir"));
+    EXPECT_EQ(drive_.read("file.txt"), "x");
+    EXPECT_EQ(winport::testing::openHandleCount(), 0u);
+  }
+};
+
+TEST_F(BackupOpenTest, DirectoriesOpenOnlyWithBackupSemantics) {
+  expectOpens({
       {"dir", 0, 0, OPEN_EXISTING, kBackup, true, ERROR_SUCCESS},
       {"dir", FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING, kBackup, true, ERROR_SUCCESS},
       {"dir", GENERIC_READ, kShareRW, OPEN_EXISTING, kBackup, true, ERROR_SUCCESS},
@@ -65,27 +83,25 @@ TEST_F(FileInformationTest, DirectoriesOpenOnlyWithBackupSemantics) {
       {"file.txt", GENERIC_READ, kShareRW, OPEN_EXISTING, kBackup, true, ERROR_SUCCESS},
       // A directory is never created, truncated or replaced by an open.
       {"dir", kRW, kShareRW, CREATE_NEW, kBackup, false, ERROR_FILE_EXISTS},
-      {"dir", kRW, kShareRW, CREATE_ALWAYS, kBackup, false, ERROR_ACCESS_DENIED},
-      {"dir", kRW, kShareRW, TRUNCATE_EXISTING, kBackup, false, ERROR_ACCESS_DENIED},
-      {"dir", GENERIC_READ, kShareRW, TRUNCATE_EXISTING, kBackup, false, ERROR_INVALID_PARAMETER},
       // Without the flag a directory does not open, whatever the access.
       {"dir", 0, 0, OPEN_EXISTING, 0, false, ERROR_ACCESS_DENIED},
       {"dir", GENERIC_READ, kShareRW, OPEN_EXISTING, 0, false, ERROR_ACCESS_DENIED},
       {"missing", 0, kShareRW, OPEN_EXISTING, kBackup, false, ERROR_FILE_NOT_FOUND},
       {"missing\\dir", 0, kShareRW, OPEN_EXISTING, kBackup, false, ERROR_PATH_NOT_FOUND},
       {"file.txt\\", 0, kShareRW, OPEN_EXISTING, kBackup, false, ERROR_INVALID_NAME},
-  };
-  for (const Case& c : cases) {
-    winport::SetLastError(0xDEAD);
-    Handle h = open(c.rel, c.access, c.share, c.disposition, c.flags);
-    const std::string at = "'" + c.rel + "' disposition " + std::to_string(c.disposition) +
-                           " flags " + std::to_string(c.flags);
-    EXPECT_EQ(h.valid(), c.opens) << at;
-    EXPECT_EQ(winport::GetLastError(), c.lastError) << at;
-  }
-  EXPECT_TRUE(drive_.isDir("dir"));
-  EXPECT_EQ(drive_.read("file.txt"), "x");
-  EXPECT_EQ(winport::testing::openHandleCount(), 0u);
+  });
+}
+
+// A directory is never replaced or truncated by an open.
+TEST_F(BackupOpenTest, ADirectoryIsNeitherReplacedNorTruncated) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 80 for an existing directory opened with CREATE_ALWAYS or TRUNCATE_EXISTING "
+      "and backup semantics; Windows answers 5, or 87 without write access");
+  expectOpens({
+      {"dir", kRW, kShareRW, CREATE_ALWAYS, kBackup, false, ERROR_ACCESS_DENIED},
+      {"dir", kRW, kShareRW, TRUNCATE_EXISTING, kBackup, false, ERROR_ACCESS_DENIED},
+      {"dir", GENERIC_READ, kShareRW, TRUNCATE_EXISTING, kBackup, false, ERROR_INVALID_PARAMETER},
+  });
 }
 
 // A directory has no data: transfers fail, its size is 0, and only a handle that may write can

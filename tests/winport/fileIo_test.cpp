@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/testPlatform.h"
 #include "winportTest.h"
@@ -41,43 +42,58 @@ class FileIoTest : public WinportTest {
   }
 };
 
-TEST_F(FileIoTest, PositionalReadsMoveThePointerAndFailAtTheEnd) {
+// Each case reads from the file "0123456789" at an offset, its pointer first at 3.
+struct PositionalReadCase {
+  std::int64_t offset;
+  DWORD count;
+  BOOL ok;
+  std::string data;
+  DWORD error;       // when not ok
+  LONGLONG pointer;  // afterwards, starting from 3
+  ULONG_PTR status;  // the record's Internal afterwards: the transfer's NT status
+};
+
+class PositionalReadTest : public FileIoTest {
+ protected:
+  void expectReads(const std::vector<PositionalReadCase>& cases) {
+    Handle h = openRW("0123456789");
+    for (const PositionalReadCase& c : cases) {
+      ASSERT_NE(winport::SetFilePointer(h.get(), 3, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+      char buffer[16] = {};
+      DWORD read = 0xDEAD;
+      OVERLAPPED o = at(c.offset);
+      EXPECT_EQ(winport::ReadFile(h.get(), buffer, c.count, &read, &o), c.ok) << c.offset;
+      EXPECT_EQ(std::string(buffer, read), c.data) << c.offset;
+      if (!c.ok) {
+        EXPECT_EQ(winport::GetLastError(), c.error) << c.offset;
+      }
+      EXPECT_EQ(pointerOf(h.get()), c.pointer) << c.offset;
+      EXPECT_EQ(o.Internal, c.status) << c.offset;
+    }
+  }
+};
+
+TEST_F(PositionalReadTest, ReadsAtAnOffsetWithinTheFileMoveThePointerPastWhatTheyRead) {
+  expectReads({
+      {0, 10, TRUE, "0123456789", 0, 10, 0},
+      {0, 4, TRUE, "0123", 0, 4, 0},
+      {8, 10, TRUE, "89", 0, 10, 0},  // a short read is no error
+  });
+}
+
+// Nothing is read at or past the end, and a negative offset is refused; the pointer stays.
+TEST_F(PositionalReadTest, ReadsAtTheEndOrANegativeOffsetLeaveThePointer) {
   VELLUM_SKIP_UNDER_WINE(
       "Wine moves the file pointer to an offset read at or past the end and leaves a refused "
       "read's record pending (259); Windows leaves the pointer where it was and the record "
       "untouched");
-  struct Case {
-    std::int64_t offset;
-    DWORD count;
-    BOOL ok;
-    std::string data;
-    DWORD error;       // when not ok
-    LONGLONG pointer;  // afterwards, starting from 3
-    ULONG_PTR status;  // the record's Internal afterwards: the transfer's NT status
-  } cases[] = {
-      {0, 10, TRUE, "0123456789", 0, 10, 0},
-      {0, 4, TRUE, "0123", 0, 4, 0},
-      {8, 10, TRUE, "89", 0, 10, 0},  // a short read is no error
+  expectReads({
       {10, 4, FALSE, "", ERROR_HANDLE_EOF, 3, kStatusEndOfFile},
       {100, 4, FALSE, "", ERROR_HANDLE_EOF, 3, kStatusEndOfFile},
       {10, 0, TRUE, "", 0, 3, 0},  // asking for nothing at the end succeeds
       {-1, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3, 0},
       {-5, 4, FALSE, "", ERROR_INVALID_PARAMETER, 3, 0},
-  };
-  Handle h = openRW("0123456789");
-  for (const Case& c : cases) {
-    ASSERT_NE(winport::SetFilePointer(h.get(), 3, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    char buffer[16] = {};
-    DWORD read = 0xDEAD;
-    OVERLAPPED o = at(c.offset);
-    EXPECT_EQ(winport::ReadFile(h.get(), buffer, c.count, &read, &o), c.ok) << c.offset;
-    EXPECT_EQ(std::string(buffer, read), c.data) << c.offset;
-    if (!c.ok) {
-      EXPECT_EQ(winport::GetLastError(), c.error) << c.offset;
-    }
-    EXPECT_EQ(pointerOf(h.get()), c.pointer) << c.offset;
-    EXPECT_EQ(o.Internal, c.status) << c.offset;
-  }
+  });
 }
 
 TEST_F(FileIoTest, PositionalWritesMoveThePointerExtendAndAppend) {

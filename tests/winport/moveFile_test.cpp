@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "support/testPlatform.h"
 #include "winportTest.h"
@@ -91,29 +92,69 @@ TEST_F(MoveFileTest, NeitherAFileNameEndingInASeparatorNorTheRootIsMoved) {
   EXPECT_FALSE(drive_.exists("x.txt") || drive_.exists("x"));
 }
 
+// Each case starts from the same drive: a.txt, b.txt, read-only ro.txt, hidden hidden.txt,
+// dir\f.txt and emptyDir.
+struct ReplaceCase {
+  std::string from, to;
+  std::string heldOpen;  // a file held open while the move is tried; none when empty
+  DWORD heldAccess, heldShare;
+  DWORD error;             // 0: the move succeeds
+  std::string afterwards;  // what `to` holds then: a file's content, or "<dir>"
+};
+
+class ReplaceExistingTest : public MoveFileTest {
+ protected:
+  void expectMoves(const std::vector<ReplaceCase>& cases) {
+    for (const ReplaceCase& c : cases) {
+      emptyDrive();
+      drive_.write("a.txt", "a");
+      drive_.write("b.txt", "b");
+      drive_.write("ro.txt", "r");
+      std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+      Handle hidden =
+          open("hidden.txt", GENERIC_WRITE, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
+      hidden.close();
+      drive_.write("dir\\f.txt", "f");
+      drive_.mkdir("emptyDir");
+      const std::string at =
+          c.from + " -> " + c.to + (c.heldOpen.empty() ? "" : " holding ") + c.heldOpen;
+      Handle held(c.heldOpen.empty()
+                      ? INVALID_HANDLE_VALUE
+                      : winport::CreateFileW(path(c.heldOpen).c_str(), c.heldAccess, c.heldShare,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_EQ(held.valid(), !c.heldOpen.empty()) << at;
+      winport::SetLastError(0);
+      const BOOL moved = move(c.from, c.to, MOVEFILE_REPLACE_EXISTING);
+      EXPECT_EQ(moved ? 0 : winport::GetLastError(), c.error) << at;
+      std::string target = c.to;
+      if (!target.empty() && target.back() == '\\') target.pop_back();
+      if (c.afterwards == "<dir>") {
+        EXPECT_TRUE(drive_.isDir(target)) << at;
+      } else if (!c.afterwards.empty()) {
+        EXPECT_EQ(drive_.read(target), c.afterwards) << at;
+      }
+      const bool sourceStays = c.error != 0 || c.from == c.to;
+      EXPECT_EQ(drive_.exists(c.from), sourceStays && c.from != "missing") << at;
+      if (c.from == "dir" && !sourceStays) {
+        EXPECT_EQ(drive_.read(c.to + "\\f.txt"), "f") << at;
+      }
+    }
+  }
+};
+
 // MOVEFILE_REPLACE_EXISTING puts the source in the place of an existing file in one step; a
 // directory, a read-only file or an open file at the destination is refused, and then nothing
 // changes.
-TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
-  VELLUM_SKIP_UNDER_WINE(
-      "Wine's MOVEFILE_REPLACE_EXISTING replaces a read-only destination and answers 267 for a new "
-      "name ending in a separator; Windows answers 5 and 123");
-  struct Case {
-    std::string from, to;
-    std::string heldOpen;  // a file held open while the move is tried; none when empty
-    DWORD heldAccess, heldShare;
-    DWORD error;             // 0: the move succeeds
-    std::string afterwards;  // what `to` holds then: a file's content, or "<dir>"
-  } cases[] = {
+TEST_F(ReplaceExistingTest, ReplacesOnlyAFileThatIsFreeToGo) {
+  expectMoves({
       {"a.txt", "new.txt", "", 0, 0, 0, "a"},
       {"a.txt", "b.txt", "", 0, 0, 0, "a"},
       {"a.txt", "a.txt", "", 0, 0, 0, "a"},
       {"a.txt", "hidden.txt", "", 0, 0, 0, "a"},
-      {"a.txt", "ro.txt", "", 0, 0, ERROR_ACCESS_DENIED, "r"},
       {"a.txt", "emptyDir", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
       {"a.txt", "dir", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
       {"a.txt", "", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
-      {"a.txt", "b.txt\\", "", 0, 0, ERROR_INVALID_NAME, "b"},
       {"dir", "emptyDir", "", 0, 0, ERROR_ACCESS_DENIED, "<dir>"},
       {"dir", "b.txt", "", 0, 0, 0, "<dir>"},
       // Whoever holds the destination open, whatever it shares, keeps it.
@@ -126,41 +167,17 @@ TEST_F(MoveFileTest, ReplaceExistingReplacesOnlyAFileThatIsFreeToGo) {
       {"a.txt", "b.txt", "a.txt", GENERIC_READ, kShareRW | FILE_SHARE_DELETE, 0, "a"},
       {"missing", "b.txt", "", 0, 0, ERROR_FILE_NOT_FOUND, "b"},
       {"a.txt", "missing\\b.txt", "", 0, 0, ERROR_PATH_NOT_FOUND, ""},
-  };
-  for (const Case& c : cases) {
-    emptyDrive();
-    drive_.write("a.txt", "a");
-    drive_.write("b.txt", "b");
-    drive_.write("ro.txt", "r");
-    std::filesystem::permissions(drive_.posix("ro.txt"), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    Handle hidden = open("hidden.txt", GENERIC_WRITE, kShareRW, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
-    hidden.close();
-    drive_.write("dir\\f.txt", "f");
-    drive_.mkdir("emptyDir");
-    const std::string at =
-        c.from + " -> " + c.to + (c.heldOpen.empty() ? "" : " holding ") + c.heldOpen;
-    Handle held(c.heldOpen.empty()
-                    ? INVALID_HANDLE_VALUE
-                    : winport::CreateFileW(path(c.heldOpen).c_str(), c.heldAccess, c.heldShare,
-                                           nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_EQ(held.valid(), !c.heldOpen.empty()) << at;
-    winport::SetLastError(0);
-    const BOOL moved = move(c.from, c.to, MOVEFILE_REPLACE_EXISTING);
-    EXPECT_EQ(moved ? 0 : winport::GetLastError(), c.error) << at;
-    std::string target = c.to;
-    if (!target.empty() && target.back() == '\\') target.pop_back();
-    if (c.afterwards == "<dir>") {
-      EXPECT_TRUE(drive_.isDir(target)) << at;
-    } else if (!c.afterwards.empty()) {
-      EXPECT_EQ(drive_.read(target), c.afterwards) << at;
-    }
-    const bool sourceStays = c.error != 0 || c.from == c.to;
-    EXPECT_EQ(drive_.exists(c.from), sourceStays && c.from != "missing") << at;
-    if (c.from == "dir" && !sourceStays) {
-      EXPECT_EQ(drive_.read(c.to + "\\f.txt"), "f") << at;
-    }
-  }
+  });
+}
+
+TEST_F(ReplaceExistingTest, RefusesAReadOnlyFileAndANameEndingInASeparator) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine's MOVEFILE_REPLACE_EXISTING replaces a read-only destination and answers 267 for a new "
+      "name ending in a separator; Windows answers 5 and 123");
+  expectMoves({
+      {"a.txt", "ro.txt", "", 0, 0, ERROR_ACCESS_DENIED, "r"},
+      {"a.txt", "b.txt\\", "", 0, 0, ERROR_INVALID_NAME, "b"},
+  });
 }
 
 // The name now holds the moved file, with its own attributes and identity.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/testPlatform.h"
 #include "winportTest.h"
@@ -68,26 +70,27 @@ TEST_F(PathTest, InnerNamesKeepTrailingSpacesAndDoubleDots) {
   }
 }
 
+struct PathErrorCase {
+  std::string win;
+  DWORD error;
+};
+
+// GetFileAttributesW fails on each name with its error; the drive holds file.txt and dir.
+void expectAttributeErrors(const std::vector<PathErrorCase>& cases) {
+  for (const PathErrorCase& c : cases) {
+    winport::SetLastError(0);
+    EXPECT_EQ(winport::GetFileAttributesW(W(c.win).c_str()), INVALID_FILE_ATTRIBUTES) << c.win;
+    EXPECT_EQ(winport::GetLastError(), c.error) << c.win;
+  }
+}
+
 TEST_F(PathTest, PathErrorsComeFromThePathAlone) {
-  VELLUM_SKIP_UNDER_WINE(
-      "Wine answers 2 for a missing drive (Windows 3), 66 for an unreachable server (Windows 53), "
-      "2 or 66 for `\\\\?\\`, `\\\\.\\` and stream (`a:b`) names that Windows refuses with 123, "
-      "and 3 for a file's name ending in a separator (Windows 123)");
   drive_.write("file.txt", "x");
   drive_.mkdir("dir");
-  struct Case {
-    std::string win;
-    DWORD error;
-  } cases[] = {
+  expectAttributeErrors({
       {"", ERROR_PATH_NOT_FOUND},
-      {"Q:\\a.txt", ERROR_PATH_NOT_FOUND},  // an unmapped drive
-      {"\\\\server\\share\\a.txt", ERROR_BAD_NETPATH},
-      {"//server/share", ERROR_BAD_NETPATH},
-      {"\\\\?\\T:\\a.txt", ERROR_INVALID_NAME},
-      {"\\\\.\\nul", ERROR_INVALID_NAME},
       {"T:\\a<b", ERROR_INVALID_NAME},
       {"T:\\a>b", ERROR_INVALID_NAME},
-      {"T:\\a:b", ERROR_INVALID_NAME},
       {"T:\\a\"b", ERROR_INVALID_NAME},
       {"T:\\a|b", ERROR_INVALID_NAME},
       {"T:\\a?b", ERROR_INVALID_NAME},
@@ -96,20 +99,32 @@ TEST_F(PathTest, PathErrorsComeFromThePathAlone) {
        "b",
        ERROR_INVALID_NAME},
       {"T:\\a\x1f", ERROR_INVALID_NAME},
-      {"T:\\" + std::string(256, 'n'), ERROR_INVALID_NAME},
       {"T:\\missing.txt", ERROR_FILE_NOT_FOUND},
       {"T:\\missing\\a.txt", ERROR_PATH_NOT_FOUND},
       {"T:\\file.txt\\a.txt", ERROR_PATH_NOT_FOUND},  // a file on the way
-      {"T:\\file.txt\\", ERROR_INVALID_NAME},         // a separator after a file's name
       {"T:\\dir\\missing\\", ERROR_FILE_NOT_FOUND},
-  };
-  for (const Case& c : cases) {
-    winport::SetLastError(0);
-    EXPECT_EQ(winport::GetFileAttributesW(W(c.win).c_str()), INVALID_FILE_ATTRIBUTES) << c.win;
-    EXPECT_EQ(winport::GetLastError(), c.error) << c.win;
-  }
+  });
   EXPECT_EQ(winport::GetFileAttributesW(nullptr), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(winport::GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(PathTest, NamesOutsideTheDrivesAndMalformedNamesFailByTheirForm) {
+  VELLUM_SKIP_UNDER_WINE(
+      "Wine answers 2 for a missing drive (Windows 3), 66 for an unreachable server (Windows 53), "
+      "2 or 66 for `\\\\?\\`, `\\\\.\\`, stream (`a:b`) and over-long names that Windows "
+      "refuses with 123, and 3 for a file's name ending in a separator (Windows 123)");
+  drive_.write("file.txt", "x");
+  drive_.mkdir("dir");
+  expectAttributeErrors({
+      {"Q:\\a.txt", ERROR_PATH_NOT_FOUND},  // an unmapped drive
+      {"\\\\server\\share\\a.txt", ERROR_BAD_NETPATH},
+      {"//server/share", ERROR_BAD_NETPATH},
+      {"\\\\?\\T:\\a.txt", ERROR_INVALID_NAME},
+      {"\\\\.\\nul", ERROR_INVALID_NAME},
+      {"T:\\a:b", ERROR_INVALID_NAME},
+      {"T:\\" + std::string(256, 'n'), ERROR_INVALID_NAME},
+      {"T:\\file.txt\\", ERROR_INVALID_NAME},  // a separator after a file's name
+  });
 }
 
 TEST_F(PathTest, MaxPathCountsTheResolvedWindowsForm) {

@@ -24,13 +24,22 @@ class RemovalTest : public WinportTest {
   }
 };
 
-TEST_F(RemovalTest, AttributesTellDirectoriesReadOnlyFilesAndSizes) {
+// A symbolic link answers with what it leads to.
+TEST_F(RemovalTest, AttributesFollowLinks) {
   VELLUM_SKIP_UNDER_WINE("Wine has no symbolic links");
+  drive_.write("f.txt", "12345");
+  std::filesystem::create_symlink(drive_.posix("f.txt"), drive_.posix("link"));
+  EXPECT_EQ(winport::GetFileAttributesW(path("link").c_str()), DWORD(FILE_ATTRIBUTE_ARCHIVE));
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(winport::GetFileAttributesExW(path("link").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+}
+
+TEST_F(RemovalTest, AttributesTellDirectoriesReadOnlyFilesAndSizes) {
   drive_.write("f.txt", "12345");
   drive_.write("ro.txt", "1");
   makeReadOnly("ro.txt");
   drive_.mkdir("dir");
-  std::filesystem::create_symlink(drive_.posix("f.txt"), drive_.posix("link"));
   struct Case {
     std::string rel;
     DWORD attributes;
@@ -40,7 +49,6 @@ TEST_F(RemovalTest, AttributesTellDirectoriesReadOnlyFilesAndSizes) {
       {"ro.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, 1},
       {"dir", FILE_ATTRIBUTE_DIRECTORY, 0},
       {"dir\\", FILE_ATTRIBUTE_DIRECTORY, 0},
-      {"link", FILE_ATTRIBUTE_ARCHIVE, 5},  // links are followed
   };
   for (const Case& c : cases) {
     EXPECT_EQ(winport::GetFileAttributesW(path(c.rel).c_str()), c.attributes) << c.rel;
@@ -94,22 +102,19 @@ TEST_F(RemovalTest, CreateDirectoryErrors) {
 }
 
 TEST_F(RemovalTest, RemoveDirectoryErrors) {
-  VELLUM_SKIP_UNDER_WINE(
-      "Wine removes a read-only directory and answers 2 for a missing drive; Windows answers 5 and "
-      "3");
   drive_.write("full\\f.txt", "x");
   drive_.write("file", "x");
   drive_.mkdir("empty");
-  drive_.mkdir("ro");
-  makeReadOnly("ro");
   struct Case {
     std::string rel;
     BOOL ok;
     DWORD error;
   } cases[] = {
-      {"full", FALSE, ERROR_DIR_NOT_EMPTY},     {"file", FALSE, ERROR_DIRECTORY},
-      {"missing", FALSE, ERROR_FILE_NOT_FOUND}, {"missing\\sub", FALSE, ERROR_PATH_NOT_FOUND},
-      {"ro", FALSE, ERROR_ACCESS_DENIED},       {"empty", TRUE, 0},
+      {"full", FALSE, ERROR_DIR_NOT_EMPTY},
+      {"file", FALSE, ERROR_DIRECTORY},
+      {"missing", FALSE, ERROR_FILE_NOT_FOUND},
+      {"missing\\sub", FALSE, ERROR_PATH_NOT_FOUND},
+      {"empty", TRUE, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(winport::RemoveDirectoryW(path(c.rel).c_str()), c.ok) << c.rel;
@@ -120,6 +125,15 @@ TEST_F(RemovalTest, RemoveDirectoryErrors) {
   EXPECT_TRUE(drive_.exists("full\\f.txt"));
   EXPECT_TRUE(drive_.exists("file"));
   EXPECT_FALSE(drive_.exists("empty"));
+}
+
+TEST_F(RemovalTest, AReadOnlyDirectoryStays) {
+  VELLUM_SKIP_UNDER_WINE("Wine removes a read-only directory; Windows refuses with 5");
+  drive_.mkdir("ro");
+  makeReadOnly("ro");
+  EXPECT_FALSE(winport::RemoveDirectoryW(path("ro").c_str()));
+  EXPECT_EQ(winport::GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(drive_.isDir("ro"));
 }
 
 TEST_F(RemovalTest, TheCurrentDirectoryIsInUse) {
