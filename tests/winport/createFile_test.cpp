@@ -4,6 +4,8 @@
 #include <winport/testing.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/testPlatform.h"
 #include "winportTest.h"
@@ -18,6 +20,23 @@ constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
 
 class CreateFileTest : public WinportTest {
  protected:
+  // An open that must fail, and the last error it must leave.
+  struct Refusal {
+    std::string rel;
+    DWORD disposition;
+    DWORD access;
+    DWORD error;
+  };
+
+  // Opens each case's name as it says and expects the refusal, naming the failing case.
+  void expectRefused(const std::vector<Refusal>& cases) const {
+    for (const Refusal& c : cases) {
+      Handle h = open(c.rel, c.access, kShareRW, c.disposition);
+      EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
+      EXPECT_EQ(winport::GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
+    }
+  }
+
   void makeReadOnly(const std::string& rel) const {
     std::filesystem::permissions(drive_.posix(rel),
                                  std::filesystem::perms::owner_write |
@@ -63,12 +82,7 @@ TEST_F(CreateFileTest, DispositionsOpenCreateAndTruncate) {
 TEST_F(CreateFileTest, FailuresNameTheirCause) {
   drive_.write("file.txt", "x");
   drive_.mkdir("dir");
-  struct Case {
-    std::string rel;
-    DWORD disposition;
-    DWORD access;
-    DWORD error;
-  } cases[] = {
+  expectRefused({
       {"missing\\f.txt", CREATE_NEW, kRW, ERROR_PATH_NOT_FOUND},
       {"missing\\f.txt", CREATE_ALWAYS, kRW, ERROR_PATH_NOT_FOUND},
       {"missing\\f.txt", OPEN_EXISTING, kRW, ERROR_PATH_NOT_FOUND},
@@ -90,12 +104,7 @@ TEST_F(CreateFileTest, FailuresNameTheirCause) {
       {"missing\\", CREATE_NEW, kRW, ERROR_INVALID_NAME},
       {"missing\\", OPEN_ALWAYS, kRW, ERROR_INVALID_NAME},
       {"nowhere\\missing\\", OPEN_EXISTING, GENERIC_READ, ERROR_PATH_NOT_FOUND},
-  };
-  for (const Case& c : cases) {
-    Handle h = open(c.rel, c.access, kShareRW, c.disposition);
-    EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
-    EXPECT_EQ(winport::GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
-  }
+  });
   EXPECT_EQ(drive_.read("file.txt"), "x");
   EXPECT_TRUE(drive_.isDir("dir"));
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
@@ -106,20 +115,10 @@ TEST_F(CreateFileTest, ADirectoryIsNeitherCreatedOverNorOpenedThroughASeparator)
       "Wine answers 80 for CREATE_NEW on a directory and 5 for a directory's name ending in a "
       "separator; Windows answers 5 and 3");
   drive_.mkdir("dir");
-  struct Case {
-    std::string rel;
-    DWORD disposition;
-    DWORD access;
-    DWORD error;
-  } cases[] = {
+  expectRefused({
       {"dir", CREATE_NEW, kRW, ERROR_ACCESS_DENIED},
       {"dir\\", OPEN_EXISTING, GENERIC_READ, ERROR_PATH_NOT_FOUND},
-  };
-  for (const Case& c : cases) {
-    Handle h = open(c.rel, c.access, kShareRW, c.disposition);
-    EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
-    EXPECT_EQ(winport::GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
-  }
+  });
   EXPECT_TRUE(drive_.isDir("dir"));
 }
 
@@ -128,22 +127,12 @@ TEST_F(CreateFileTest, LinksThatLeadNowhereFailByWhereTheyLead) {
   VELLUM_SKIP_UNDER_WINE("Wine has no symbolic links");
   std::filesystem::create_symlink(drive_.posix("nowhere"), drive_.posix("dangling"));
   std::filesystem::create_symlink(drive_.posix("loop"), drive_.posix("loop"));
-  struct Case {
-    std::string rel;
-    DWORD disposition;
-    DWORD access;
-    DWORD error;
-  } cases[] = {
+  expectRefused({
       {"dangling", OPEN_EXISTING, GENERIC_READ, ERROR_FILE_NOT_FOUND},
       {"dangling", CREATE_ALWAYS, kRW, ERROR_FILE_NOT_FOUND},
       {"dangling", CREATE_NEW, kRW, ERROR_FILE_EXISTS},
       {"loop", OPEN_EXISTING, GENERIC_READ, ERROR_CANT_RESOLVE_FILENAME},
-  };
-  for (const Case& c : cases) {
-    Handle h = open(c.rel, c.access, kShareRW, c.disposition);
-    EXPECT_FALSE(h.valid()) << c.rel << " disposition " << c.disposition;
-    EXPECT_EQ(winport::GetLastError(), c.error) << c.rel << " disposition " << c.disposition;
-  }
+  });
   EXPECT_EQ(winport::testing::openHandleCount(), 0u);
 }
 
