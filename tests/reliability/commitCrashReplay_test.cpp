@@ -88,16 +88,10 @@ TEST_F(CommitCrashReplayTest, TakingOutAnyFlushOfTheCommitIsSeen) {
     std::size_t flushes = 0;
     for (std::size_t i = commitStart(save.trace); i < save.trace.size(); ++i) {
       const TraceOp& op = save.trace[i];
-      Trace mutated = save.trace;
-      if (op.kind == OpKind::kFlushFile || op.kind == OpKind::kFlushFolder) {
-        mutated.erase(mutated.begin() + static_cast<std::ptrdiff_t>(i));
-      } else if (op.kind == OpKind::kMove && op.writeThrough) {
-        mutated[i].writeThrough = false;
-      } else {
-        continue;
-      }
+      const std::optional<Trace> mutated = withoutDurableStep(save.trace, i);
+      if (!mutated) continue;
       ++flushes;
-      EXPECT_GT(replay(save, mutated, Model::kWeak).violationCount, 0u)
+      EXPECT_GT(replay(save, *mutated, Model::kWeak).violationCount, 0u)
           << describeSave(2, oldFolder) << ", without " << describe(op);
     }
     EXPECT_GT(flushes, 2u) << describeSave(2, oldFolder);

@@ -113,17 +113,11 @@ TEST(CrashReplayTest, EverySingleFlushTakenOutIsSeenInTheWeakModel) {
   for (const HandCommit& commit : kCommits) {
     const Trace trace = commit.durable();
     for (std::size_t i = 0; i < trace.size(); ++i) {
-      Trace mutated = trace;
       const Op& op = trace[i];
-      if (op.kind == OpKind::kFlushFile || op.kind == OpKind::kFlushFolder) {
-        mutated.erase(mutated.begin() + static_cast<std::ptrdiff_t>(i));
-      } else if (op.kind == OpKind::kMove && op.writeThrough) {
-        mutated[i].writeThrough = false;
-      } else {
-        continue;
-      }
+      const std::optional<Trace> mutated = withoutDurableStep(trace, i);
+      if (!mutated) continue;
       if (commit.parts == 0 && op.kind == OpKind::kFlushFolder) continue;  // an empty folder
-      const ReplayResult result = replay(commit, mutated, Model::kWeak);
+      const ReplayResult result = replay(commit, *mutated, Model::kWeak);
       EXPECT_GT(result.violationCount, 0u)
           << commit.parts << " parts" << (commit.oldFolder ? " over an old folder" : "")
           << ", without: " << describe(op);

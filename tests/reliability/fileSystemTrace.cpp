@@ -71,6 +71,19 @@ TraceOp TraceOp::removeTree(std::string path) {
   return blank(OpKind::kRemoveTree, std::move(path));
 }
 
+std::optional<Trace> withoutDurableStep(const Trace& trace, std::size_t i) {
+  const TraceOp& op = trace[i];
+  Trace mutated = trace;
+  if (op.kind == OpKind::kFlushFile || op.kind == OpKind::kFlushFolder) {
+    mutated.erase(mutated.begin() + static_cast<std::ptrdiff_t>(i));
+  } else if (op.kind == OpKind::kMove && op.writeThrough) {
+    mutated[i].writeThrough = false;
+  } else {
+    return std::nullopt;
+  }
+  return mutated;
+}
+
 std::string describe(const TraceOp& op) {
   const std::string file = "#" + std::to_string(op.file);
   switch (op.kind) {

@@ -3,7 +3,9 @@
 #ifndef TESTS_RELIABILITY_FILESYSTEMTRACE_H
 #define TESTS_RELIABILITY_FILESYSTEMTRACE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,10 @@ struct TraceOp {
 };
 
 using Trace = std::vector<TraceOp>;
+
+// `trace` with the durability of its step `i` taken away: a flush left out, a write-through move
+// made plain. Nothing when that step makes nothing durable.
+std::optional<Trace> withoutDurableStep(const Trace& trace, std::size_t i);
 
 // "move a/b -> a/c (write-through)", for messages.
 std::string describe(const TraceOp& op);
