@@ -234,6 +234,7 @@ bool queryPathInfo(const FilePath& path, PathInfo* info) {
     return false;
   }
   info->isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info->isReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return true;
 }
 
@@ -264,6 +265,11 @@ bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error
                                           MOVEFILE_COPY_ALLOWED) != FALSE;
   if (error) *error = moved ? kPlatformFileOk : moveErrorOf(winport::GetLastError());
   return moved;
+}
+
+bool replacePath(const FilePath& from, const FilePath& to) {
+  return winport::MoveFileExW(from.value().c_str(), to.value().c_str(),
+                              MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 bool removePath(const FilePath& path, bool recursive) {

@@ -19,6 +19,7 @@ namespace vellum {
 // What queryPathInfo learns about a path.
 struct PathInfo {
   bool isDirectory = false;
+  bool isReadOnly = false;  // FILE_ATTRIBUTE_READONLY: the system refuses to write, remove or replace it
 };
 
 // True when `path` reaches the system as it is: it holds no zero unit before its end and no
@@ -83,6 +84,11 @@ PlatformFileError queryIdentity(const FilePath& path, FileIdentity* identity);
 // replacing what bears `to`. *error, when given, receives kPlatformFileOk or why the move failed:
 // kPlatformFileExists when something already bears `to`.
 bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error);
+
+// Moves the file or directory at `from` to `to` within one volume, in one step that replaces a
+// file bearing `to`: no moment without a file under `to`. False with the system's cause, and
+// nothing changed, when the system refuses (on Windows: a read-only, open or directory `to`).
+bool replacePath(const FilePath& from, const FilePath& to);
 
 // Removes a file or an empty directory, or with `recursive` a whole tree, silently and
 // permanently; a non-recursive removal never removes a directory that is not empty. True also
