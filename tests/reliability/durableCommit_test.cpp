@@ -57,8 +57,8 @@ TEST_F(DurableCommitTest, ACommitFlushesEachPartTheFoldersTheRecordAndTheMovesOn
 TEST_F(DurableCommitTest, AFailedFlushLeavesTheOldPageOrTheNewOneWithTheOldAside) {
   for (const bool oldFolder : {true, false}) {
     const SaveEnding ending{"commit", true, oldFolder, false};
-    const unsigned long moves = oldFolder ? kFlushesBeforeTheMoves + kFlushesOfTheRecord + 1
-                                          : kFlushesBeforeTheMoves + 1;
+    const unsigned long moves =
+        oldFolder ? kFlushesBeforeTheMoves + kFlushesOfTheRecord + 1 : kFlushesBeforeTheMoves + 1;
     for (unsigned long nth = 1; nth <= flushesOf(ending); ++nth) {
       const std::string row = std::string(oldFolder ? "over an old folder" : "without one") +
                               ", flush " + std::to_string(nth) + " failing";

@@ -84,10 +84,10 @@ long liveAllocations() { return static_cast<long>(allocationCount() - releaseCou
 
 long liveAllocationsWithHandleRoom() {
   using namespace winport;
-  static const unsigned short kMissing[] = {'\\', 'v', 'e', 'l', 'l', 'u', 'm', '-', 'n', 'o',
-                                            'n', 'e', '\\', 'x', 0};
-  winport::CreateFileW(kMissing, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       0, nullptr);
+  static const unsigned short kMissing[] = {'\\', 'v', 'e', 'l', 'l',  'u', 'm', '-',
+                                            'n',  'o', 'n', 'e', '\\', 'x', 0};
+  winport::CreateFileW(kMissing, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
   return liveAllocations();
 }
 

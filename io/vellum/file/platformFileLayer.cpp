@@ -257,6 +257,8 @@ PlatformFileError queryIdentity(const FilePath& path, FileIdentity* identity) {
   identity->volumeSerial = information.dwVolumeSerialNumber;
   identity->indexHigh = information.nFileIndexHigh;
   identity->indexLow = information.nFileIndexLow;
+  identity->createdHigh = information.ftCreationTime.dwHighDateTime;
+  identity->createdLow = information.ftCreationTime.dwLowDateTime;
   return kPlatformFileOk;
 }
 

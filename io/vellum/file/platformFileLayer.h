@@ -19,7 +19,8 @@ namespace vellum {
 // What queryPathInfo learns about a path.
 struct PathInfo {
   bool isDirectory = false;
-  bool isReadOnly = false;  // FILE_ATTRIBUTE_READONLY: the system refuses to write, remove or replace it
+  bool isReadOnly =
+      false;  // FILE_ATTRIBUTE_READONLY: the system refuses to write, remove or replace it
 };
 
 // True when `path` reaches the system as it is: it holds no zero unit before its end and no
@@ -61,15 +62,19 @@ long long getFileHandleSize(void* handle);
 bool queryPathInfo(const FilePath& path, PathInfo* info);
 
 // What tells one file or directory from another on this machine: the same for every name that
-// reaches it, and kept when it moves.
+// reaches it, and kept when it moves. The creation time tells a file apart from a later one that
+// the system gave the same index once the first was gone.
 struct FileIdentity {
   unsigned long volumeSerial = 0;
   unsigned long indexHigh = 0;
   unsigned long indexLow = 0;
+  unsigned long createdHigh = 0;
+  unsigned long createdLow = 0;
 
   bool operator==(const FileIdentity& other) const {
     return volumeSerial == other.volumeSerial && indexHigh == other.indexHigh &&
-           indexLow == other.indexLow;
+           indexLow == other.indexLow && createdHigh == other.createdHigh &&
+           createdLow == other.createdLow;
   }
 };
 

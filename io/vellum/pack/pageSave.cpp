@@ -25,9 +25,7 @@ constexpr unsigned kWorkingNames = 999;
 // The page's main file as a path of its value alone.
 FilePath mainFileOf(const FilePath& page) { return FilePath(page.value(), vcore::vx_wstring()); }
 
-FilePath recordOf(const FilePath& mainFile) {
-  return saveRecordName(companionFolder(mainFile));
-}
+FilePath recordOf(const FilePath& mainFile) { return saveRecordName(companionFolder(mainFile)); }
 
 // A name that the system would not take as the page's, or that would reach outside its folder.
 bool isUnfitPage(const FilePath& page) {
@@ -141,9 +139,8 @@ bool PageSave::Progress::begin(const FilePath& page) {
   flushed = false;
   placed = false;
   pack.emplace();
-  const FilePath written = replaces()
-                               ? FilePath(names.workingFile.value(), names.mainFile.value())
-                               : names.mainFile;
+  const FilePath written =
+      replaces() ? FilePath(names.workingFile.value(), names.mainFile.value()) : names.mainFile;
   if (!flushFolders(names) || !pack->createPack(written, 0)) {
     const KeptLastError cause;
     pack->resetPartMap();
@@ -163,8 +160,7 @@ bool PageSave::Progress::commit() {
 // Under the final names already: once the parts, the folders and the names are on the disk, the
 // record says so, and the page is committed.
 bool PageSave::Progress::commitNew() {
-  if (!pack->flushWritten() || !flushFolders(names) ||
-      !record.append(SaveStage::kCommitting, 0)) {
+  if (!pack->flushWritten() || !flushFolders(names) || !record.append(SaveStage::kCommitting, 0)) {
     return false;
   }
   what.stage = SaveStage::kCommitting;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -115,13 +116,13 @@ bool readStage(const std::vector<std::string>& fields, SaveRecord* record) {
 
 bool readLeftover(const std::vector<std::string>& fields, SaveRecord* record) {
   Leftover leftover;
-  unsigned long parts[3] = {};
-  if (fields.size() != 5 || fields[1].empty()) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!numberOf(fields[static_cast<std::size_t>(i) + 2], 16, 8, &parts[i])) return false;
+  unsigned long parts[5] = {};
+  if (fields.size() != 2 + std::size(parts) || fields[1].empty()) return false;
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
+    if (!numberOf(fields[i + 2], 16, 8, &parts[i])) return false;
   }
   leftover.name = vcore::from_utf8(fields[1]);
-  leftover.identity = FileIdentity{parts[0], parts[1], parts[2]};
+  leftover.identity = FileIdentity{parts[0], parts[1], parts[2], parts[3], parts[4]};
   record->leftovers.push_back(std::move(leftover));
   return true;
 }
@@ -153,9 +154,10 @@ std::string recordStage(SaveStage stage, unsigned setAside) {
 }
 
 std::string recordLeftover(const Leftover& leftover) {
-  char identity[32];
-  (void)std::snprintf(identity, sizeof identity, "\t%lx\t%lx\t%lx", leftover.identity.volumeSerial,
-                      leftover.identity.indexHigh, leftover.identity.indexLow);
+  const FileIdentity& id = leftover.identity;
+  char identity[64];
+  (void)std::snprintf(identity, sizeof identity, "\t%lx\t%lx\t%lx\t%lx\t%lx", id.volumeSerial,
+                      id.indexHigh, id.indexLow, id.createdHigh, id.createdLow);
   return sealed(std::string(kLeftoverWord) + '\t' + vcore::to_utf8(leftover.name) + identity);
 }
 
@@ -165,8 +167,7 @@ RecordReading readSaveRecord(const std::string& bytes, SaveRecord* record) {
   }
   SaveRecord read;
   std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find(kLineEnd, start)) != std::string::npos;
-       start = end + 2) {
+  for (std::size_t end; (end = bytes.find(kLineEnd, start)) != std::string::npos; start = end + 2) {
     std::string text;
     if (!unsealed(bytes.substr(start, end - start), &text) || !readLine(text, start == 0, &read)) {
       break;

@@ -70,8 +70,7 @@ PageRecovery settlePageOver(SaveRecordFile& file, SaveRecord& record, const Save
 // aside. The old folder stands under the set-aside name with nothing under the final name: it
 // goes back. With the written folder gone to the final name, the set-aside one is the old and
 // goes. Otherwise the old folder never moved.
-PageRecovery settleFolderCommit(SaveRecordFile& file, SaveRecord& record,
-                                const SaveNames& names) {
+PageRecovery settleFolderCommit(SaveRecordFile& file, SaveRecord& record, const SaveNames& names) {
   const FilePath aside = names.setAside(record.setAside);
   Sighting old, final, written;
   if ((!aside.empty() && !sight(aside, &old)) || !sight(names.folder, &final) ||

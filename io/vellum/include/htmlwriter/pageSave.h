@@ -45,10 +45,10 @@ namespace vellum {
 
 // What recover() found, and what it did.
 enum class PageRecovery {
-  kNothing,      // no save of the page had been left unfinished
-  kRolledBack,   // an unfinished save was undone: the page stands as it did before it
-  kCompleted,    // a save that had begun putting the new page in place was finished
-  kFailed,       // a step was refused (GetLastError says why); the record stays for another try
+  kNothing,     // no save of the page had been left unfinished
+  kRolledBack,  // an unfinished save was undone: the page stands as it did before it
+  kCompleted,   // a save that had begun putting the new page in place was finished
+  kFailed,      // a step was refused (GetLastError says why); the record stays for another try
 };
 
 class VELLUM_API PageSave {
