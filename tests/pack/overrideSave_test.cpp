@@ -308,8 +308,9 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
       // The files of a set-aside copy lie beyond the longest path the system takes, where
-      // Windows' shell may not reach them: such a copy may stay, and the commit is done.
-      Names setAsideNames;
+      // Windows' shell may not reach them: such a copy may stay under its record, and the
+      // commit is done.
+      Names setAsideNames{stem + ".~save"};
       for (unsigned n = 1; n <= c.leftovers + 1; ++n) {
         setAsideNames.insert(stem + ".~" + std::to_string(n));
       }

@@ -128,6 +128,7 @@ TEST_F(PageSaveTest, TheWorkingNamesAreTheFirstPairThatNothingBears) {
 }
 
 TEST_F(PageSaveTest, AbandoningRemovesTheSavesOwnNamesAndNothingElse) {
+  using namespace winport;
   for (const bool over : {false, true}) {
     SCOPED_TRACE(over ? "over a page" : "a new page");
     std::filesystem::remove_all(drive_.posix("docs"));
@@ -140,7 +141,7 @@ TEST_F(PageSaveTest, AbandoningRemovesTheSavesOwnNamesAndNothingElse) {
       EXPECT_TRUE(save.abandon());
       EXPECT_FALSE(save.isOpen());
       EXPECT_FALSE(save.commit()) << "an ended save commits nothing";
-      EXPECT_EQ(winport::GetLastError(), static_cast<unsigned long>(winport::ERROR_INVALID_FUNCTION));
+      EXPECT_EQ(winport::GetLastError(), static_cast<unsigned long>(ERROR_INVALID_FUNCTION));
     }
     if (over) {
       expectOldPage();
@@ -183,10 +184,25 @@ TEST_F(PageSaveTest, APageThatCannotBeReplacedIsRefusedWithItsCause) {
     const Names before = drive_.names("docs");
     PageSave save;
     EXPECT_FALSE(save.begin(P(kPage)));
-    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(winport::GetLastError(), c.error);
     EXPECT_FALSE(save.isOpen());
     EXPECT_EQ(drive_.names("docs"), before);
   }
+}
+
+TEST_F(PageSaveTest, APageWhoseFolderIsMissingOrWhoseWorkingNamesAreAllTakenIsRefused) {
+  using namespace winport;
+  PageSave save;
+  EXPECT_FALSE(save.begin(P("T:\\missing\\report.htm")));
+  EXPECT_EQ(winport::GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(drive_.names(""), Names{"docs"});
+
+  writeOldPage();
+  for (unsigned n = 1; n <= 999; ++n) drive_.write("docs/report~" + std::to_string(n) + ".htm", "");
+  EXPECT_FALSE(save.begin(P(kPage)));
+  EXPECT_EQ(winport::GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(drive_.names("docs").size(), 2u + 999u);
+  expectOldPage();
 }
 
 TEST_F(PageSaveTest, AReadOnlyMainFileStopsTheCommitWithEverythingAsItWas) {
@@ -194,18 +210,16 @@ TEST_F(PageSaveTest, AReadOnlyMainFileStopsTheCommitWithEverythingAsItWas) {
   writeOldPage();
   PageSave save;
   writeSave(save, "new");
-  std::filesystem::permissions(drive_.posix("docs/report.htm"),
-                               std::filesystem::perms::owner_write,
+  std::filesystem::permissions(drive_.posix("docs/report.htm"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   EXPECT_FALSE(save.commit());
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(save.isOpen());
   EXPECT_TRUE(save.pack().mainPart()->isValid()) << "the parts stay open";
   expectOldPage();
   EXPECT_EQ(drive_.read("docs/report~1.htm"), "new page");
 
-  std::filesystem::permissions(drive_.posix("docs/report.htm"),
-                               std::filesystem::perms::owner_write,
+  std::filesystem::permissions(drive_.posix("docs/report.htm"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   EXPECT_TRUE(save.commit());
   expectPage("new");
@@ -223,7 +237,7 @@ TEST_F(PageSaveTest, AMainFileHeldOpenUndoesTheMovesAndTheSaveCanBeCommittedLate
                                        OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(handle, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(save.commit());
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED);
   expectOldPage();
   EXPECT_EQ(drive_.read("docs/report~1.htm"), "new page");
   EXPECT_EQ(drive_.read("docs/report~1.files/image001.png"), "new png");
@@ -246,7 +260,7 @@ TEST_F(PageSaveTest, AnyRefusedMoveLeavesTheOldPageWholeAndTheWorkingCopyToCommi
     writeSave(save, "new");
     winport::testing::failNthCall(Call::MoveFileExW, move, ERROR_IO_DEVICE);
     EXPECT_FALSE(save.commit());
-    EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE) << "the move's cause, not the undoing's";
+    EXPECT_EQ(winport::GetLastError(), ERROR_IO_DEVICE) << "the move's cause, not the undoing's";
     winport::testing::reset();
     expectOldPage();
     EXPECT_EQ(drive_.names("docs/report~1.files"), Names{"image001.png"});
@@ -258,6 +272,101 @@ TEST_F(PageSaveTest, AnyRefusedMoveLeavesTheOldPageWholeAndTheWorkingCopyToCommi
   }
 }
 
+// Before the moves a failed flush leaves everything as it was, the parts open; the flush after
+// them leaves the new page in place under its record, which a second commit finishes and an
+// abandon cannot undo.
+TEST_F(PageSaveTest, AFailedFlushLeavesTheOldPageOrTheNewOneToMakeSureOf) {
+  using namespace winport;
+  PageSave probe;
+  writeOldPage();
+  writeSave(probe, "probe");
+  winport::testing::reset();
+  ASSERT_TRUE(probe.commit());
+  const unsigned long flushes = winport::testing::callCount(Call::FlushFileBuffers);
+  for (unsigned long nth = 1; nth <= flushes; ++nth) {
+    for (const bool thenAbandon : {false, true}) {
+      SCOPED_TRACE("flush " + std::to_string(nth) + (thenAbandon ? ", then abandoned" : ""));
+      std::filesystem::remove_all(drive_.posix("docs"));
+      drive_.mkdir("docs");
+      writeOldPage();
+      PageSave save;
+      writeSave(save, "new");
+      winport::testing::failNthCall(Call::FlushFileBuffers, nth, ERROR_DISK_FULL);
+      const bool done = save.commit();
+      winport::testing::reset();
+      if (done) {
+        // The flush was the old folder's removal's: the commit is done, and recovery only tidies.
+        expectPage("new");
+        EXPECT_NE(PageSave::recover(P(kPage)), PageRecovery::kRolledBack);
+        expectPage("new");
+      } else if (drive_.exists("docs/report~1.htm")) {
+        EXPECT_EQ(winport::GetLastError(), ERROR_DISK_FULL);
+        expectOldPage();
+        EXPECT_TRUE(save.pack().mainPart()->isValid()) << "the parts stay open";
+        EXPECT_TRUE(thenAbandon ? save.abandon() : save.commit());
+        if (thenAbandon) {
+          expectOldPage();
+        } else {
+          expectPage("new");
+        }
+      } else {
+        expectPage("new");
+        EXPECT_TRUE(drive_.exists("docs/report.~save"));
+        if (thenAbandon) {
+          EXPECT_FALSE(save.abandon());
+          EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_FUNCTION);
+        } else {
+          EXPECT_TRUE(save.commit());
+        }
+        expectPage("new");
+      }
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm"}));
+    }
+  }
+}
+
+// A commit cut short at any of its calls (every call from there on refused, its undoing's too)
+// can be committed again or abandoned once the system answers again: abandoning gives back the
+// old page unless the main file had already been replaced, and then says so.
+TEST_F(PageSaveTest, ACommitCutShortAnywhereCanBeCommittedAgainOrAbandoned) {
+  using namespace winport;
+  writeOldPage();
+  PageSave probe;
+  writeSave(probe, "probe");
+  winport::testing::reset();
+  ASSERT_TRUE(probe.commit());
+  const unsigned long calls = winport::testing::totalCallCount();
+  for (unsigned long n = 1; n <= calls; ++n) {
+    for (const bool thenAbandon : {false, true}) {
+      SCOPED_TRACE("cut short at call " + std::to_string(n) + (thenAbandon ? ", abandoned" : ""));
+      std::filesystem::remove_all(drive_.posix("docs"));
+      drive_.mkdir("docs");
+      writeOldPage();
+      PageSave save;
+      writeSave(save, "new");
+      winport::testing::failAllCallsFrom(n, ERROR_IO_DEVICE);
+      const bool done = save.commit();
+      winport::testing::reset();
+      if (!done && !thenAbandon) {
+        EXPECT_TRUE(save.commit());
+      } else if (!done && !save.abandon()) {
+        EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_FUNCTION);
+        EXPECT_FALSE(drive_.exists("docs/report~1.htm")) << "only a replaced page stays new";
+      } else if (!done) {
+        expectOldPage();
+        EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm"}));
+        continue;
+      }
+      expectPage("new");
+      // What a commit that was done left behind, recovery tidies, and never undoes the page.
+      const PageRecovery tidied = PageSave::recover(P(kPage));
+      EXPECT_TRUE(tidied == PageRecovery::kNothing || tidied == PageRecovery::kCompleted);
+      expectPage("new");
+      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm"}));
+    }
+  }
+}
+
 TEST_F(PageSaveTest, ASecondSaveOfAPageBeingSavedIsRefused) {
   using namespace winport;
   writeOldPage();
@@ -265,9 +374,9 @@ TEST_F(PageSaveTest, ASecondSaveOfAPageBeingSavedIsRefused) {
   writeSave(first, "first");
   PageSave second;
   EXPECT_FALSE(second.begin(P(kPage)));
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
   EXPECT_EQ(PageSave::recover(P(kPage)), PageRecovery::kFailed);
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
   EXPECT_TRUE(first.commit());
   expectPage("first");
 }
@@ -280,20 +389,20 @@ TEST_F(PageSaveTest, APageNamedForADeviceIsRefused) {
     const char* page;
     bool device;
   } cases[] = {
-      {"T:\\docs\\CON.htm", true},      {"T:\\docs\\nul.htm", true},
-      {"T:\\docs\\COM1.htm", true},     {"T:\\docs\\AUX.txt.htm", true},
-      {"T:\\docs\\CON .htm", true},     {"T:\\LPT\xc2\xb9\\a.htm", true},
+      {"T:\\docs\\CON.htm", true},         {"T:\\docs\\nul.htm", true},
+      {"T:\\docs\\COM1.htm", true},        {"T:\\docs\\AUX.txt.htm", true},
+      {"T:\\docs\\CON .htm", true},        {"T:\\LPT\xc2\xb9\\a.htm", true},
       {"T:\\docs\\..\\report.htm", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
     PageSave save;
     EXPECT_FALSE(save.begin(P(c.page)));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_NAME);
     if (c.device) {
       vellum::HtmlPack pack;
       EXPECT_FALSE(pack.createPack(P(c.page), 0));
-      EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+      EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_NAME);
       vellum::HtmlPack folderOnly;
       EXPECT_FALSE(folderOnly.createPack(P("T:\\docs\\x1.htm", c.page), 0));
     }
@@ -341,8 +450,8 @@ TEST_F(PageSaveTest, AnOldFolderThatResistsRemovalIsRemovedByALaterSave) {
     winport::testing::reset();
   }
   expectPage("first");
-  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1",
-                                         "report.~save"}));
+  EXPECT_EQ(drive_.names("docs"),
+            (Names{"report.files", "report.htm", "report.~1", "report.~save"}));
   EXPECT_EQ(PageSave::recover(P(kPage)), PageRecovery::kNothing);
   EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm"}));
 
@@ -372,8 +481,9 @@ TEST_F(PageSaveTest, RecoveryReadsOnlyItsOwnRecords) {
     PageRecovery outcome;
     bool removed;
   } cases[] = {
-      {"nothing", "", PageRecovery::kNothing, true},
-      {"a record cut short before its first line", std::string(74, '\0'), PageRecovery::kRolledBack,
+      {"nothing", "<none>", PageRecovery::kNothing, true},
+      {"a record whose first line a crash kept from the disk", "", PageRecovery::kRolledBack, true},
+      {"a record whose first line a crash zeroed", std::string(74, '\0'), PageRecovery::kRolledBack,
        true},
       {"someone's file", "some notes", PageRecovery::kFailed, false},
       {"someone's folder", "<dir>", PageRecovery::kFailed, false},
@@ -384,12 +494,12 @@ TEST_F(PageSaveTest, RecoveryReadsOnlyItsOwnRecords) {
     writeOldPage();
     if (c.record == "<dir>") {
       drive_.mkdir("docs/report.~save");
-    } else if (!c.record.empty() || c.outcome == PageRecovery::kRolledBack) {
+    } else if (c.record != "<none>") {
       drive_.write("docs/report.~save", c.record);
     }
     EXPECT_EQ(PageSave::recover(P(kPage)), c.outcome);
     if (c.outcome == PageRecovery::kFailed) {
-      EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+      EXPECT_EQ(winport::GetLastError(), ERROR_FILE_EXISTS);
     }
     EXPECT_EQ(drive_.exists("docs/report.~save"), !c.removed);
     expectOldPage();
@@ -403,12 +513,12 @@ TEST_F(PageSaveTest, CallsOutOfTurnAreRefused) {
   using namespace winport;
   PageSave save;
   EXPECT_FALSE(save.commit());
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_FUNCTION);
   EXPECT_FALSE(save.abandon());
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_FUNCTION);
   writeSave(save, "new");
   EXPECT_FALSE(save.begin(P("T:\\docs\\other.htm")));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+  EXPECT_EQ(winport::GetLastError(), ERROR_INVALID_FUNCTION);
   EXPECT_TRUE(save.commit());
   writeSave(save, "newer");  // an ended save begins again
   EXPECT_TRUE(save.commit());

@@ -105,7 +105,7 @@ fs::path acquireTestDrive(char letter) {
 }
 
 std::wstring windowsPathOf(const std::filesystem::path& folder, char) {
-  std::wstring path = folder.wstring();
+  std::wstring path = fs::absolute(folder).make_preferred().wstring();
   if (path.empty() || path.back() != L'\\') path += L'\\';
   return path;
 }

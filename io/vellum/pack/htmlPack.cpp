@@ -72,9 +72,10 @@ bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir
 // On Windows a device's name would open the device for the main file, and make the folder
 // a device's too, the page's data going nowhere.
 bool HtmlPack::takeMainPath(const FilePath& path) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
   mainPath_ = path;
   if (hasDeviceComponent(path) || hasDeviceComponent(FilePath(path.valueOriginal(), {}))) {
-    return refuse(winport::ERROR_INVALID_NAME);
+    return refuse(ERROR_INVALID_NAME);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <htmlwriter/htmlPack.h>
 
 #include <winport/crt.h>
+#include <winport/errors.h>
 
 #include "file/lastError.h"
 #include "file/platformFileLayer.h"
@@ -75,6 +76,7 @@ bool HtmlPack::flushWritten() {
 // for the next commit or save over the document to put back, under the recorded one.
 bool HtmlPack::replaceFolder(const FilePath& target, SaveRecordFile& record,
                              const SaveRecord& earlier) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
   const FilePath written = packDir_.path();
   SaveRecord what;
   what.leftovers = earlier.leftovers;
@@ -85,7 +87,7 @@ bool HtmlPack::replaceFolder(const FilePath& target, SaveRecordFile& record,
   const FilePath recordPath = saveRecordName(target);
   const SaveNames names = saveNamesOf(what, recordPath);
   what.setAside = firstFreeSetAside(names);
-  if (what.setAside == 0) return refuse(winport::ERROR_FILE_EXISTS);
+  if (what.setAside == 0) return refuse(ERROR_FILE_EXISTS);
   // The record, and the written folder's name with it, are on the disk before anything moves.
   if (!(record.isOpen() ? record.openSave(what) : record.create(recordPath, what))) return false;
   if (!flushMoveFolders(written, target) || !setAsideFolder(record, names, &what.setAside)) {

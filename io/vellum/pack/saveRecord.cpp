@@ -210,17 +210,17 @@ SaveRecordFile::Opening SaveRecordFile::open(const FilePath& path, SaveRecord* r
   PlatformFileError error = kPlatformFileOk;
   path_ = path;
   if (!file_.createFile(path_, kFlags, nullptr, &error)) {
-    const DWORD cause = GetLastError();
+    const DWORD cause = winport::GetLastError();
     if (error == kPlatformFileNotFound || cause == ERROR_PATH_NOT_FOUND) return Opening::kMissing;
     if (!Dir::IsExist(path)) return Opening::kFailed;
-    SetLastError(ERROR_FILE_EXISTS);
+    winport::SetLastError(ERROR_FILE_EXISTS);
     return Opening::kForeign;
   }
   size_ = file_.getFileSize();
   if (size_ < 0) return Opening::kFailed;
   if (size_ > kLongestRecord) {
     close();
-    SetLastError(ERROR_FILE_EXISTS);
+    winport::SetLastError(ERROR_FILE_EXISTS);
     return Opening::kForeign;
   }
   std::string bytes(static_cast<std::size_t>(size_), '\0');
@@ -239,7 +239,7 @@ SaveRecordFile::Opening SaveRecordFile::open(const FilePath& path, SaveRecord* r
       break;
   }
   close();
-  SetLastError(ERROR_FILE_EXISTS);
+  winport::SetLastError(ERROR_FILE_EXISTS);
   return Opening::kForeign;
 }
 

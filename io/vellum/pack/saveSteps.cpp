@@ -42,7 +42,7 @@ bool sight(const FilePath& path, Sighting* sighting) {
     *sighting = Sighting{true, info.isDirectory};
     return true;
   }
-  const DWORD cause = GetLastError();
+  const DWORD cause = winport::GetLastError();
   if (cause != ERROR_FILE_NOT_FOUND && cause != ERROR_PATH_NOT_FOUND) return false;
   *sighting = Sighting{};
   return true;
@@ -98,12 +98,13 @@ bool undoFolderMoves(const SaveNames& names, unsigned setAside) {
 }
 
 bool removeOwn(const FilePath& path) {
+  using namespace winport;
   Sighting before;
   if (!sight(path, &before)) return false;
   if (!before.taken) return true;
   Sighting after;
   if (!removePath(path, before.folder) || !sight(path, &after)) return false;
-  return !after.taken || refuse(winport::ERROR_ACCESS_DENIED);
+  return !after.taken || refuse(ERROR_ACCESS_DENIED);
 }
 
 bool flushMoveFolders(const FilePath& from, const FilePath& to) {
