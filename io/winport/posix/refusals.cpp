@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,8 +24,8 @@ struct Refusal {
   std::size_t count;
 };
 
-// Read on every system call once armed, so a call allocates nothing here: the schedules are
-// made and dropped by the test's own calls.
+// Looked at by every system call while a refusal is pending, which then allocates nothing here:
+// the schedules are made and dropped by the tests' own calls.
 struct Refusals {
   std::mutex mutex;
   std::vector<Refusal> pending;
@@ -43,6 +44,17 @@ void drop(Refusals& r, const char* name) {
                   r.pending.end());
 }
 
+// Under the lock: where the refusal that a call of `name` meets stands among the pending ones
+// (their count when none does); a shortening meets transfers only.
+std::size_t indexOf(const Refusals& r, const char* name, bool transfer) {
+  std::size_t i = 0;
+  for (; i < r.pending.size(); ++i) {
+    const Refusal& refusal = r.pending[i];
+    if (refusal.name == name && (refusal.fails || transfer)) break;
+  }
+  return i;
+}
+
 void schedule(const char* name, unsigned long n, bool fails, int error, std::size_t count) {
   Refusals& r = refusals();
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -59,14 +71,12 @@ bool refused(const char* name, std::size_t* count) {
   Refusals& r = refusals();
   if (!r.armed.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> lock(r.mutex);
-  const auto due = std::find_if(r.pending.begin(), r.pending.end(), [&](const Refusal& refusal) {
-    return refusal.name == name && (refusal.fails || count != nullptr);
-  });
-  if (due == r.pending.end() || --due->remaining != 0) return false;
-  const bool fails = due->fails;
-  const int error = due->error;
-  const std::size_t limit = due->count;
-  r.pending.erase(due);
+  const std::size_t i = indexOf(r, name, count != nullptr);
+  if (i == r.pending.size() || --r.pending[i].remaining != 0) return false;
+  const bool fails = r.pending[i].fails;
+  const int error = r.pending[i].error;
+  const std::size_t limit = r.pending[i].count;
+  r.pending.erase(r.pending.begin() + static_cast<std::ptrdiff_t>(i));
   r.armed.store(!r.pending.empty(), std::memory_order_release);
   if (fails) {
     errno = error;
