@@ -117,7 +117,6 @@ TEST_F(RefusedSystemCallTest, AWriteFailsOrReportsWhatItWrote) {
     OVERLAPPED overlapped{};
     if (c.at == At::kEnd) overlapped.Offset = overlapped.OffsetHigh = 0xFFFFFFFF;
     if (c.at == At::kOffset) overlapped.Offset = 2;
-    winport::testing::reset();
     if (c.error != 0) {
       refuse({{c.call, 1, c.error}});
     } else {
