@@ -349,7 +349,7 @@ TEST_F(OverrideSaveTest, ACommitCutShortAnywhereIsSetRightByTheNextOne) {
     EXPECT_EQ(drive_.names("docs/report.files"), Names{"image001.png"});
     EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "second png");
     for (const std::string& name : drive_.names("docs")) {
-      EXPECT_TRUE(name == "report.files" || name == "report.htm" || name.rfind("x", 0) == 0)
+      EXPECT_TRUE(name == "report.files" || name == "report.htm" || name.rfind('x', 0) == 0)
           << name << " is left";
     }
     pack_.reset();

@@ -21,7 +21,6 @@
 namespace vellum_test {
 namespace {
 
-using vellum::FilePath;
 using vellum::PageRecovery;
 using vellum::PageSave;
 using winport::testing::Call;

@@ -153,6 +153,7 @@ std::vector<FilePath> HtmlPack::foldersHoldingParts() const {
     }
   }
   std::vector<FilePath> folders;
+  folders.reserve(found.size());
   for (const vcore::vx_wstring& value : found) folders.emplace_back(value, vcore::vx_wstring());
   // A folder's path is longer than its parent's: the longest first are the deepest first.
   std::stable_sort(folders.begin(), folders.end(), [](const FilePath& a, const FilePath& b) {

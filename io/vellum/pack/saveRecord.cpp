@@ -20,7 +20,7 @@ namespace {
 constexpr char kMagic[] = "vellum-save\t1";
 constexpr char kLineEnd[] = "\r\n";
 // A record holds a few names; anything longer is not one.
-constexpr long long kLongestRecord = 64 * 1024;
+constexpr long long kLongestRecord = 64LL * 1024;
 
 constexpr const char* kKindWords[] = {"folder", "new", "over"};
 constexpr const char* kStageWords[] = {"write", "commit", "abandon", "done"};
