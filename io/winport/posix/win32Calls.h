@@ -38,7 +38,7 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
                      DWORD size, va_list* arguments);
 
 #if defined(WINPORT_TESTING)
-// The test variant only: clears the count of system calls.
+// The test variant only: clears the count of system calls and their refusals.
 void resetCounters();
 #endif
 
