@@ -2,6 +2,7 @@
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/testing.h>
+#include <winport/winbase.h>
 
 #include <functional>
 #include <thread>
@@ -211,6 +212,16 @@ TEST_F(SeamTest, CallsOutsideTheListAreIgnored) {
   EXPECT_EQ(winport::testing::totalCallCount(), 1u);
   EXPECT_NE(winport::GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(winport::testing::totalCallCount(), 2u);
+}
+
+// FormatMessageW reads no file: the seam passes it on, neither counted nor failed.
+TEST_F(SeamTest, MessagesPassThrough) {
+  winport::testing::failAllCallsFrom(1, ERROR_IO_DEVICE);
+  unsigned short buffer[128];
+  EXPECT_GT(winport::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, ERROR_ACCESS_DENIED, 0, buffer, 128, nullptr),
+            0u);
+  EXPECT_EQ(winport::testing::totalCallCount(), 0u);
 }
 
 TEST_F(SeamTest, LastErrorIsPerThread) {
