@@ -25,7 +25,8 @@ endforeach()
 file(WRITE ${debian_dir}/shlibs "${shlibs}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_dir}/shlibs ${CMAKE_CURRENT_LIST_DIR}/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# For packageConfig.cmake: the shlibs file and the libraries that dpkg-shlibdeps reads.
+# For packageConfig.cmake: dpkg-shlibdeps, the shlibs file and the libraries it reads.
+set(CPACK_VELLUM_DPKG_SHLIBDEPS ${VELLUM_DPKG_SHLIBDEPS})
 set(CPACK_VELLUM_DEBIAN_SHLIBS ${debian_dir}/shlibs)
 set(CPACK_VELLUM_DEBIAN_LIBRARIES ${debian_dir}/libraries.txt)
 file(GENERATE OUTPUT ${CPACK_VELLUM_DEBIAN_LIBRARIES}

@@ -15,7 +15,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   # The package's own libraries need the package, which is no dependency.
   file(COPY_FILE ${CPACK_VELLUM_DEBIAN_SHLIBS} ${work}/debian/shlibs.local)
   file(STRINGS ${CPACK_VELLUM_DEBIAN_LIBRARIES} libraries)
-  execute_process(COMMAND dpkg-shlibdeps -O -x${CPACK_DEBIAN_PACKAGE_NAME} ${libraries}
+  execute_process(
+    COMMAND ${CPACK_VELLUM_DPKG_SHLIBDEPS} -O -x${CPACK_DEBIAN_PACKAGE_NAME} ${libraries}
     WORKING_DIRECTORY ${work}
     OUTPUT_VARIABLE substvars ERROR_VARIABLE errors RESULT_VARIABLE result)
   if(NOT result EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^\n]+)")

@@ -64,5 +64,5 @@ while(pending)
   endforeach()
 endwhile()
 list(JOIN seen ", " seen_text)
-message(STATUS "vellum.dll (${FORMAT}, ${export_count} exports) and the DLLs it imports from ${bin}: "
-  "${seen_text}")
+message(STATUS "vellum.dll (${FORMAT}, ${export_count} exports) and the DLLs it imports from "
+  "${bin}: ${seen_text}")

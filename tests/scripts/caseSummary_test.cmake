@@ -6,10 +6,13 @@ cmake_minimum_required(VERSION 3.20)
 # summarize(FOLDER EXPECTED_RESULT LINE...): the summary of FOLDER's reports ends with
 # EXPECTED_RESULT (0 or 1) and prints each LINE.
 function(summarize folder expected_result)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DREPORT_DIR=${CMAKE_CURRENT_LIST_DIR}/caseSummary/${folder}
-    -P ${SUMMARY} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DREPORT_DIR=${CMAKE_CURRENT_LIST_DIR}/caseSummary/${folder}
+      -P ${SUMMARY}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
   if(NOT result EQUAL expected_result)
-    message(FATAL_ERROR "${folder}: the summary ended with ${result}, not ${expected_result}:\n${err}")
+    message(FATAL_ERROR
+      "${folder}: the summary ended with ${result}, not ${expected_result}:\n${err}")
   endif()
   foreach(line IN LISTS ARGN)
     string(FIND "${err}" "${line}\n" at)
