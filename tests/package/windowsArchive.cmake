@@ -15,7 +15,8 @@ expect_files(${prefix} bin/vellum.dll lib/libvellum.dll.a lib/cmake/vellum/vellu
   lib/cmake/vellum/vellumTargets-release.cmake include/htmlwriter/htmlPack.h
   include/htmlwriter/version.h share/doc/vellum/LICENSE share/doc/vellum/CHANGELOG.md
   share/doc/vellum/winport.md)
-expect_no_files(${prefix} "lib/cmake/vellum/*-debug.cmake" "*testing*" "*seam*")
+expect_no_files(${prefix} "lib/cmake/vellum/*-debug.cmake" "lib/libvellum.a" "*vellum_internal*"
+  "*testing*" "*seam*")
 file(GLOB dlls ${prefix}/bin/*.dll)
 expect_stripped(${OBJDUMP} ${dlls})
 run(${CMAKE_COMMAND} -DBIN=${prefix}/bin -DOBJDUMP=${OBJDUMP} -DFORMAT=${FORMAT}
