@@ -155,7 +155,7 @@ TEST_F(PackageAllocationTest, EndHandleOverrideSave) {
   using Outcome = OverrideSaveScene::Outcome;
   for (const SaveEnding& c : kSaveEndings) {
     for (unsigned long n = 1;; ++n) {
-      const long live = liveAllocations();
+      const long live = liveAllocationsWithHandleRoom();
       const std::size_t handles = OpenHandles();
       FaultRun run;
       {
@@ -183,7 +183,7 @@ TEST_F(PackageAllocationTest, EndHandleOverrideSave) {
         EXPECT_TRUE(scene.mainFileKept()) << c.name << ", allocation " << n;
       }
       EXPECT_EQ(OpenHandles(), handles) << c.name << ", allocation " << n;
-      EXPECT_EQ(liveAllocations() - live, 0) << c.name << ", allocation " << n;
+      EXPECT_EQ(liveAllocationsWithHandleRoom() - live, 0) << c.name << ", allocation " << n;
       if (!run.fired) break;
     }
   }

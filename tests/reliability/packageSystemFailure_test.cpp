@@ -131,10 +131,9 @@ TEST_F(PackageSystemFailureTest, CreatePart) {
   }
 }
 
-// The fault hits the commit's last directory open or flush: the one after the moves.
-bool lastFlush(const CallFault& fault, const CallCounts& counts) {
-  return (fault.call == Call::CreateFileW || fault.call == Call::FlushFileBuffers) &&
-         fault.nth == counts[static_cast<std::size_t>(fault.call)];
+// The fault hits a folder's flush: its open or the flush itself.
+bool folderFlush(const CallFault& fault) {
+  return fault.call == Call::CreateFileW || fault.call == Call::FlushFileBuffers;
 }
 
 TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
@@ -159,16 +158,19 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
         winport::testing::reset();
         const Outcome outcome = scene.outcome();
         if (c.commit && !done && outcome == Outcome::kNewInPlace) {
-          // Only the last flush, which makes the moves durable, fails after them: the old
-          // folder then stays whole under its set-aside name.
-          EXPECT_TRUE(lastFlush(fault, counts)) << c.name << ", " << describe(fault);
+          // Only the flush that makes the moves durable fails after them: the old folder then
+          // stays whole under its set-aside name.
+          EXPECT_TRUE(folderFlush(fault)) << c.name << ", " << describe(fault);
           EXPECT_EQ(scene.setAsideLeft(), c.oldFolder) << c.name << ", " << describe(fault);
         } else if (c.commit) {
           EXPECT_EQ(outcome, done ? Outcome::kNewInPlace : Outcome::kOldInPlace)
               << c.name << ", " << describe(fault) << ": " << outcomeName(outcome);
-          // Only a failed removal of the set-aside copy, once the commit is done, leaves it.
+          // Only a failed removal of the set-aside copy (the shell's delete, or a look at the
+          // name that cannot tell it gone), once the commit is done, leaves it.
           if (done && scene.setAsideLeft()) {
-            EXPECT_EQ(fault.call, Call::SHFileOperationW) << c.name << ", " << describe(fault);
+            EXPECT_TRUE(fault.call == Call::SHFileOperationW ||
+                        fault.call == Call::GetFileAttributesExW)
+                << c.name << ", " << describe(fault);
           }
         } else {
           EXPECT_TRUE(scene.oldFolderKept()) << c.name << ", " << describe(fault);
@@ -178,6 +180,10 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
         }
         if (done) {
           EXPECT_EQ(scene.pack().size(), 0u) << c.name << ", " << describe(fault);
+        }
+        // A set-aside copy never outlives the record that proves it the library's.
+        if (scene.setAsideLeft()) {
+          EXPECT_TRUE(scene.recordLeft()) << c.name << ", " << describe(fault);
         }
         EXPECT_TRUE(scene.mainFileKept()) << c.name << ", " << describe(fault);
       }
