@@ -24,7 +24,8 @@ File::File(const unsigned short* path, int flags, bool* created, PlatformFileErr
 File::~File() {
   revokeOwnStream();
   if (stream_ != nullptr) stream_->Release();
-  for (VXStream* revoked : revoked_) revoked->Release();
+  if (firstRevoked_ != nullptr) firstRevoked_->Release();
+  for (VXStream* revoked : laterRevoked_) revoked->Release();
 }
 
 bool File::createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
@@ -97,7 +98,9 @@ void File::attachStream(IStream* stream) {
 IStream* File::stream() {
   if (stream_ != nullptr) return stream_;
   // Room to keep the new stream once it is revoked, so that revoking cannot fail.
-  if (revoked_.size() == revoked_.capacity()) revoked_.reserve(2 * revoked_.size() + 1);
+  if (firstRevoked_ != nullptr && laterRevoked_.size() == laterRevoked_.capacity()) {
+    laterRevoked_.reserve(2 * laterRevoked_.size() + 1);
+  }
   ownStream_ = new VXStream(handle_.get());
   stream_ = ownStream_;
   stream_->AddRef();
@@ -137,7 +140,11 @@ bool File::reset() {
 void File::revokeOwnStream() {
   if (ownStream_ == nullptr) return;
   ownStream_->revoke();
-  revoked_.push_back(ownStream_);
+  if (firstRevoked_ == nullptr) {
+    firstRevoked_ = ownStream_;
+  } else {
+    laterRevoked_.push_back(ownStream_);
+  }
   ownStream_ = nullptr;
   stream_ = nullptr;
 }

@@ -107,8 +107,8 @@ class VELLUM_API File {
   bool openTaking(FilePath path, int flags, bool* created, PlatformFileError* error);
   // Clears the path, then closes the handle; what the close reports.
   bool reset();
-  // Revokes the VXStream that stream() made, if it is in the slot, keeps it in revoked_ and
-  // empties the slot. Allocates nothing.
+  // Revokes the VXStream that stream() made, if it is in the slot, keeps it among the revoked
+  // streams and empties the slot. Allocates nothing.
   void revokeOwnStream();
 
   OwnedHandle handle_;
@@ -116,9 +116,11 @@ class VELLUM_API File {
   IStream* stream_ = nullptr;
   // stream_ when stream() made it; null when the slot is empty or holds an attached stream.
   VXStream* ownStream_ = nullptr;
-  // The streams revoked so far, each with the reference the slot held on it. There is always
-  // room for ownStream_ to join them.
-  std::vector<VXStream*> revoked_;
+  // The streams revoked so far, each with the reference the slot held on it: the first, then
+  // the later ones, for which there is always room for ownStream_ to join them. A File that
+  // never loses the handle of a stream it made needs no memory for them.
+  VXStream* firstRevoked_ = nullptr;
+  std::vector<VXStream*> laterRevoked_;
 };
 
 }  // namespace vellum
