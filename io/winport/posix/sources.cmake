@@ -27,4 +27,5 @@ set(WINPORT_POSIX_SOURCES
 
 # Built into the test variant only, with WINPORT_TESTING defined.
 set(WINPORT_POSIX_TESTING_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/refusals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testingHooks.cpp)

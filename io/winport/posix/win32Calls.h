@@ -34,7 +34,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
 int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 
 #if defined(WINPORT_TESTING)
-// The test variant only: clears the count of system calls.
+// The test variant only: clears the count of system calls and their refusals.
 void resetCounters();
 #endif
 
