@@ -50,6 +50,24 @@ class PageSaveTest : public DriveTest {
     ASSERT_TRUE(WriteThroughStream(save.pack().createPart(P("image001.png")), text + " png"));
   }
 
+  // Commits a probe save over the old page, with the seam counting what the commit calls, and
+  // leaves the counts standing.
+  void probeCommit() const {
+    writeOldPage();
+    PageSave probe;
+    writeSave(probe, "probe");
+    winport::testing::reset();
+    ASSERT_TRUE(probe.commit());
+  }
+
+  // The old page afresh, and a save over it written and ready to commit.
+  void startOver(PageSave& save) const {
+    std::filesystem::remove_all(drive_.posix("docs"));
+    drive_.mkdir("docs");
+    writeOldPage();
+    writeSave(save, "new");
+  }
+
   void expectPage(const std::string& text) const {
     EXPECT_EQ(drive_.read("docs/report.htm"), text + " page");
     EXPECT_EQ(drive_.names("docs/report.files"), Names{"image001.png"});
@@ -252,11 +270,8 @@ TEST_F(PageSaveTest, AnyRefusedMoveLeavesTheOldPageWholeAndTheWorkingCopyToCommi
   using namespace winport;
   for (unsigned long move = 1; move <= 3; ++move) {
     SCOPED_TRACE("move " + std::to_string(move) + " refused");
-    std::filesystem::remove_all(drive_.posix("docs"));
-    drive_.mkdir("docs");
-    writeOldPage();
     PageSave save;
-    writeSave(save, "new");
+    startOver(save);
     winport::testing::failNthCall(Call::MoveFileExW, move, ERROR_IO_DEVICE);
     EXPECT_FALSE(save.commit());
     EXPECT_EQ(winport::GetLastError(), ERROR_IO_DEVICE) << "the move's cause, not the undoing's";
@@ -276,20 +291,13 @@ TEST_F(PageSaveTest, AnyRefusedMoveLeavesTheOldPageWholeAndTheWorkingCopyToCommi
 // abandon cannot undo.
 TEST_F(PageSaveTest, AFailedFlushLeavesTheOldPageOrTheNewOneToMakeSureOf) {
   using namespace winport;
-  PageSave probe;
-  writeOldPage();
-  writeSave(probe, "probe");
-  winport::testing::reset();
-  ASSERT_TRUE(probe.commit());
+  probeCommit();
   const unsigned long flushes = winport::testing::callCount(Call::FlushFileBuffers);
   for (unsigned long nth = 1; nth <= flushes; ++nth) {
     for (const bool thenAbandon : {false, true}) {
       SCOPED_TRACE("flush " + std::to_string(nth) + (thenAbandon ? ", then abandoned" : ""));
-      std::filesystem::remove_all(drive_.posix("docs"));
-      drive_.mkdir("docs");
-      writeOldPage();
       PageSave save;
-      writeSave(save, "new");
+      startOver(save);
       winport::testing::failNthCall(Call::FlushFileBuffers, nth, ERROR_DISK_FULL);
       const bool done = save.commit();
       winport::testing::reset();
@@ -329,20 +337,13 @@ TEST_F(PageSaveTest, AFailedFlushLeavesTheOldPageOrTheNewOneToMakeSureOf) {
 // old page unless the main file had already been replaced, and then says so.
 TEST_F(PageSaveTest, ACommitCutShortAnywhereCanBeCommittedAgainOrAbandoned) {
   using namespace winport;
-  writeOldPage();
-  PageSave probe;
-  writeSave(probe, "probe");
-  winport::testing::reset();
-  ASSERT_TRUE(probe.commit());
+  probeCommit();
   const unsigned long calls = winport::testing::totalCallCount();
   for (unsigned long n = 1; n <= calls; ++n) {
     for (const bool thenAbandon : {false, true}) {
       SCOPED_TRACE("cut short at call " + std::to_string(n) + (thenAbandon ? ", abandoned" : ""));
-      std::filesystem::remove_all(drive_.posix("docs"));
-      drive_.mkdir("docs");
-      writeOldPage();
       PageSave save;
-      writeSave(save, "new");
+      startOver(save);
       winport::testing::failAllCallsFrom(n, ERROR_IO_DEVICE);
       const bool done = save.commit();
       winport::testing::reset();
