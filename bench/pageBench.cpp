@@ -62,18 +62,18 @@ PageSaves savesOn(const std::shared_ptr<PackageSite>& site) {
 template <typename Bench>
 void registerPageRows(const std::string& kind, const std::string& what, const std::string& n,
                       const PageSaves& saves, Bench bench) {
-  const std::string base = "page/" + kind + "/";
-  for (const auto& [name, save] : {std::pair{"ours/", saves.ours}, std::pair{"posix/", saves.posix},
-                                   std::pair{"posix_durable/", saves.posixDurable}}) {
-    benchmark::RegisterBenchmark((base + name + n).c_str(), [bench,
-                                                             save = save](benchmark::State& s) {
+  const std::string ours = "page/" + kind + "/ours/" + n;
+  const std::string posix = "page/" + kind + "/posix/" + n;
+  const std::string durable = "page/" + kind + "/posix_durable/" + n;
+  for (const auto& [name, save] : {std::pair{ours, saves.ours}, std::pair{posix, saves.posix},
+                                   std::pair{durable, saves.posixDurable}}) {
+    benchmark::RegisterBenchmark(name.c_str(), [bench, save = save](benchmark::State& s) {
       bench(s, save);
     })->Unit(benchmark::kMillisecond);
   }
-  addComparison({"page save, " + what + ", of " + n + " parts vs durable POSIX", base + "ours/" + n,
-                 base + "posix_durable/" + n, Goal{1.0, 0, -1}});
-  addComparison({"page save, " + what + ", of " + n + " parts vs POSIX without flushes",
-                 base + "ours/" + n, base + "posix/" + n, Goal{0, 0, -1}});
+  const std::string operation = "page save, " + what + ", of " + n + " parts vs ";
+  addComparison({operation + "durable POSIX", ours, durable, Goal{1.0, 0, -1}});
+  addComparison({operation + "POSIX without flushes", ours, posix, Goal{0, 0, -1}});
 }
 
 }  // namespace
