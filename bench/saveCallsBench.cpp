@@ -172,13 +172,13 @@ bool countPosixPageSave(const PackageSite& site, SaveCalls* calls) {
   std::vector<int> open;
   open.reserve(site.parts() + 1);
   bool setAside = false;
-  const auto posixCalls = posix::callCount;
   posix::resetCount();
-  if (!counted(posixCalls, &calls->writing, [&] { return site.writePosix(&open); }) ||
+  if (!counted(posix::callCount, &calls->writing, [&] { return site.writePosix(&open); }) ||
       !site.flushWrittenPosix(open) ||
-      !counted(posixCalls, &calls->closing, [&] { return site.closeAll(open); }) ||
+      !counted(posix::callCount, &calls->closing, [&] { return site.closeAll(open); }) ||
       !site.placePagePosix(&setAside) || !site.flushParentPosix() ||
-      !counted(posixCalls, &calls->removing, [&] { return site.removeSetAsidePosix(setAside); })) {
+      !counted(posix::callCount, &calls->removing,
+               [&] { return site.removeSetAsidePosix(setAside); })) {
     return false;
   }
   calls->flushes = posix::fsyncCount();
@@ -319,8 +319,9 @@ bool printPageCalls(std::ostream& out, const PageCallCounts& counts) {
     return false;
   }
   printCallsHeader(out, "page save, system calls", "rest");
-  out << "  (as above, from begin() to the end of commit(); rest: the record, the queries of\n"
-      << "  the names, the folders opened to flush them and the moves)\n";
+  out << "  (as above, from begin() to the end of commit(); ours writes only the parts in write,\n"
+      << "  and in rest makes the main file and folder, writes the record, queries the names,\n"
+      << "  opens the folders to flush them and moves the names)\n";
   bool met = true;
   for (const auto& [kind, calls] :
        {std::pair{"new page", &counts.fresh}, std::pair{"over a page", &counts.over}}) {
@@ -340,8 +341,8 @@ bool printPageCalls(std::ostream& out, const PageCallCounts& counts) {
                          sameAtEveryN(calls->ours, [](const SaveCalls& c) { return c.moving; }) &&
                          std::adjacent_find(extraFlushes.begin(), extraFlushes.end(),
                                             std::not_equal_to<>()) == extraFlushes.end();
-    out << "  " << kind << ": each part added costs ours " << formatCalls(added)
-        << " calls to write and close; " << extraFlushes.front()
+    out << "  " << kind << ": a part added costs ours " << formatCalls(added) << " calls; "
+        << extraFlushes.front()
         << " flushes more than the floor's: " << (kindMet ? "met" : "MISSED") << '\n';
     met = met && kindMet;
   }
