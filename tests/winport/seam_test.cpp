@@ -48,6 +48,9 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
   op.pFrom = sdkString(list);
   const auto f = path("f.txt");
   const auto d = path("dir");
+  WIN32_FIND_DATAW found;
+  const HANDLE search = winport::FindFirstFileW(path("*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
   // Every call in turn: scheduled to fail next, it returns its failure value, sets the last
   // error (the shell returns it) and leaves the file and the directory as they were.
   const struct {
@@ -85,6 +88,12 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
       {Call::MoveFileExW,
        [&] { return !winport::MoveFileExW(d.c_str(), path("moved").c_str(), 0); }},
       {Call::SHFileOperationW, [&] { return winport::SHFileOperationW(&op) == 0x4242; }},
+      {Call::SetFileAttributesW,
+       [&] { return !winport::SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_READONLY); }},
+      {Call::FindFirstFileW,
+       [&] { return winport::FindFirstFileW(f.c_str(), &found) == INVALID_HANDLE_VALUE; }},
+      {Call::FindNextFileW, [&] { return !winport::FindNextFileW(search, &found); }},
+      {Call::FindClose, [&] { return !winport::FindClose(search); }},
   };
   for (const auto& c : cases) {
     const unsigned long before = winport::testing::callCount(c.call);
@@ -97,7 +106,10 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
     EXPECT_EQ(winport::testing::callCount(c.call), before + 1) << static_cast<int>(c.call);
   }
   EXPECT_EQ(winport::testing::openHandleCount(), 1u);  // the failed close closed nothing
+  EXPECT_EQ(winport::testing::openSearchCount(), 1u);
+  EXPECT_TRUE(winport::FindClose(search));
   EXPECT_EQ(drive_.read("f.txt"), "0123");
+  EXPECT_EQ(winport::GetFileAttributesW(f.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_TRUE(drive_.isDir("dir"));
   EXPECT_FALSE(drive_.exists("g.txt") || drive_.exists("new") || drive_.exists("moved"));
 }

@@ -33,8 +33,16 @@ inline BOOL MoveFileExW(const unsigned short* existing, const unsigned short* re
                         DWORD flags) {
   return ::MoveFileExW(wide(existing), wide(replacement), flags);
 }
+inline BOOL SetFileAttributesW(const unsigned short* name, DWORD attributes) {
+  return ::SetFileAttributesW(wide(name), attributes);
+}
+inline HANDLE FindFirstFileW(const unsigned short* name, LPWIN32_FIND_DATAW data) {
+  return ::FindFirstFileW(wide(name), data);
+}
 
 using ::CloseHandle;
+using ::FindClose;
+using ::FindNextFileW;
 using ::FlushFileBuffers;
 using ::GetFileInformationByHandle;
 using ::GetFileSize;

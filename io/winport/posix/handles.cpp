@@ -87,14 +87,18 @@ void reserve(const Guard&) {
   if (!t.spare) t.spare = t.entries.extract(t.entries.emplace(nullptr, nullptr).first);
 }
 
+HANDLE newValue(const Guard&) {
+  // Multiples of four, as the system's are; they never reach all bits set. Each is greater
+  // than every earlier one. A handle only names its object and is never dereferenced, so a
+  // number cast to a pointer is the whole of it.
+  return reinterpret_cast<HANDLE>(++table().lastSerial * 4);  // NOLINT(performance-no-int-to-ptr)
+}
+
 HANDLE insert(const Guard& guard, OpenFilePtr file) {
   reserve(guard);
   Table& t = table();
-  // Multiples of four, as the system's are; they never reach all bits set. Each is greater
-  // than every earlier one, so it goes at the end. A handle only names its entry and is never
-  // dereferenced, so a number cast to a pointer is the whole of it.
-  const HANDLE handle =
-      reinterpret_cast<HANDLE>(++t.lastSerial * 4);  // NOLINT(performance-no-int-to-ptr)
+  // Greater than every earlier value, so it goes at the end.
+  const HANDLE handle = newValue(guard);
   t.spare.key() = handle;
   t.spare.mapped() = std::move(file);
   t.entries.insert(t.entries.end(), std::move(t.spare));

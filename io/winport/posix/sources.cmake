@@ -11,6 +11,7 @@ set(WINPORT_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/errnoMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileInformation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/findFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileIo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filePointer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileSize.cpp

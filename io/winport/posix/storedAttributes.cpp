@@ -48,4 +48,9 @@ DWORD attributesOf(const struct stat& info, DWORD stored) {
   return attributes | (stored & kStoredAttributes);
 }
 
+DWORD linkAttributes(bool toDirectory) {
+  return FILE_ATTRIBUTE_REPARSE_POINT |
+         (toDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+}
+
 }  // namespace winport

@@ -30,6 +30,10 @@ inline bool isReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR
 // The full attribute word for a file of `info` with `stored` attributes.
 DWORD attributesOf(const struct stat& info, DWORD stored);
 
+// The attribute word of a symbolic link itself, which keeps no attributes of its own: a
+// reparse point, a directory's when it leads to a directory.
+DWORD linkAttributes(bool toDirectory);
+
 }  // namespace winport
 
 #endif  // WINPORT_POSIX_STOREDATTRIBUTES_H

@@ -31,6 +31,10 @@ BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR name);
 BOOL DeleteFileW(LPCWSTR name);
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
+HANDLE FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW data);
+BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data);
+BOOL FindClose(HANDLE search);
 int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 
 #if defined(WINPORT_TESTING)

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <vcore/vx_wstring.h>
+
 namespace winport {
 
 // Which MAX_PATH limit applies: 259 units for a file, 247 for a directory being created.
@@ -25,9 +27,15 @@ struct WinPath {
 // Resolves `name` into `*out`: ERROR_SUCCESS, or the Win32 error that the path alone earns
 // (ERROR_PATH_NOT_FOUND for an empty path, an unmapped drive or one too long; ERROR_BAD_NETPATH
 // for a UNC path; ERROR_INVALID_NAME for a forbidden character or an overlong component;
-// ERROR_FILENAME_EXCED_RANGE for a new directory's path that is too long). `*out` is written
-// only on success.
+// ERROR_FILENAME_EXCED_RANGE for a new directory's path that is too long, a verbatim path of
+// more than 32,767 units, or a POSIX path longer than the system takes). A verbatim path
+// ("\\?\X:\...") is taken as it is: no "." or ".." resolved, no trailing dot or space dropped,
+// "/" no separator, and no MAX_PATH limit; any other form that starts with "\\?" or "\\." gives
+// ERROR_INVALID_NAME. `*out` is written only on success.
 DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out);
+
+// Whether `path` starts with "\\?\" (backslashes only), the verbatim form.
+bool isVerbatim(vcore::vx_wstring_view path);
 
 // The POSIX directory holding `posix` ("/" for "/" itself).
 std::string parentOf(const std::string& posix);

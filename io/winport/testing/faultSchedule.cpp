@@ -1,4 +1,5 @@
-// The test seam's state: scheduled failures, call counters and the open-handle count.
+// The test seam's state: scheduled failures, call counters and the counts of open handles and
+// searches.
 #include "testing/faultSchedule.h"
 
 #include <array>
@@ -28,6 +29,7 @@ struct SeamState {
   DWORD stopError = 0;
   std::atomic<bool> armed{false};
   std::atomic<std::size_t> openHandles{0};
+  std::atomic<std::size_t> openSearches{0};
 };
 
 // How deep the calling thread is in platform calls (a removal hook may call winport again).
@@ -82,6 +84,10 @@ void handleOpened() { state().openHandles.fetch_add(1, std::memory_order_relaxed
 
 void handleClosed() { state().openHandles.fetch_sub(1, std::memory_order_relaxed); }
 
+void searchOpened() { state().openSearches.fetch_add(1, std::memory_order_relaxed); }
+
+void searchClosed() { state().openSearches.fetch_sub(1, std::memory_order_relaxed); }
+
 InPlatform::InPlatform() { ++tPlatformDepth; }
 
 InPlatform::~InPlatform() { --tPlatformDepth; }
@@ -128,6 +134,8 @@ unsigned long callCount(Call call) {
 unsigned long totalCallCount() { return total(state()); }
 
 std::size_t openHandleCount() { return state().openHandles.load(std::memory_order_relaxed); }
+
+std::size_t openSearchCount() { return state().openSearches.load(std::memory_order_relaxed); }
 
 bool insidePlatformCall() { return tPlatformDepth != 0; }
 
