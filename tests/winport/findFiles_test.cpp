@@ -50,8 +50,8 @@ class FindFilesTest : public WinportTest {
     std::vector<std::pair<std::string, Entry>> entries;
     WIN32_FIND_DATAW data;
     const HANDLE search = winport::FindFirstFileW(name.c_str(), &data);
-    EXPECT_NE(search, INVALID_HANDLE_VALUE) << vcore::to_utf8(name) << ": "
-                                            << winport::GetLastError();
+    EXPECT_NE(search, INVALID_HANDLE_VALUE)
+        << vcore::to_utf8(name) << ": " << winport::GetLastError();
     if (search == INVALID_HANDLE_VALUE) return entries;
     do {
       const std::string found = nameOf(data);

@@ -29,8 +29,8 @@ class VerbatimTest : public WinportTest {
     const HANDLE search = winport::FindFirstFileW(verbatim(rel + "\\*").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
-      const std::string name = vcore::to_utf8(
-          vcore::make_view(reinterpret_cast<const unsigned short*>(data.cFileName)));
+      const std::string name =
+          vcore::to_utf8(vcore::make_view(reinterpret_cast<const unsigned short*>(data.cFileName)));
       if (name != "." && name != "..") names.insert(name);
     } while (winport::FindNextFileW(search, &data));
     winport::FindClose(search);
@@ -42,7 +42,7 @@ TEST_F(VerbatimTest, NamesReachTheFileSystemUnchanged) {
   drive_.mkdir("dir\\sub");
   drive_.write("dir\\file.txt", "f");
   struct Case {
-    std::string rel;  // after "\\?\T:\"
+    std::string rel;   // after "\\?\T:\"
     DWORD attributes;  // of the kinds below, or INVALID_FILE_ATTRIBUTES
     DWORD error;
   } cases[] = {
@@ -103,7 +103,8 @@ TEST_F(VerbatimTest, EveryCallTakesVerbatimNames) {
     const char* name;
     std::function<bool()> step;
   } steps[] = {
-      {"CreateDirectoryW", [&] { return winport::CreateDirectoryW(verbatim("d.").c_str(), nullptr); }},
+      {"CreateDirectoryW",
+       [&] { return winport::CreateDirectoryW(verbatim("d.").c_str(), nullptr); }},
       {"CreateFileW",
        [&] {
          Handle h(winport::CreateFileW(verbatim("d.\\f ").c_str(), GENERIC_WRITE, 0, nullptr,
@@ -118,7 +119,9 @@ TEST_F(VerbatimTest, EveryCallTakesVerbatimNames) {
                 data.nFileSizeLow == 3;
        }},
       {"MoveFileExW",
-       [&] { return winport::MoveFileExW(verbatim("d.\\f ").c_str(), verbatim("d.\\g.").c_str(), 0); }},
+       [&] {
+         return winport::MoveFileExW(verbatim("d.\\f ").c_str(), verbatim("d.\\g.").c_str(), 0);
+       }},
       {"SetFileAttributesW",
        [&] {
          return winport::SetFileAttributesW(verbatim("d.\\g.").c_str(), FILE_ATTRIBUTE_READONLY) &&

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -77,8 +76,11 @@ void describe(int dirFd, const char* name, const struct stat& info, const std::s
   data->ftCreationTime = fileTime(info.st_ctim);
   data->ftLastAccessTime = fileTime(info.st_atim);
   data->ftLastWriteTime = fileTime(info.st_mtim);
-  const Units units = vcore::from_utf8(name);
-  std::copy_n(units.begin(), std::min<std::size_t>(units.size(), MAX_PATH - 1), data->cFileName);
+  // A POSIX name holds at most 255 bytes, so at most 255 units; the record holds 259.
+  std::size_t length = 0;
+  vcore::decode_utf8(name, [&](unsigned short unit) {
+    if (length < MAX_PATH - 1) data->cFileName[length++] = unit;
+  });
 }
 
 // The next entry of the search into `*data`: ERROR_SUCCESS, ERROR_NO_MORE_FILES at the end, or
@@ -119,7 +121,7 @@ DWORD openDirectory(const std::string& posix, Descriptor* opened) {
   if (errno != ENOENT && errno != ENOTDIR) return win32ErrorFromErrno(errno);
   struct stat info;
   return sys::stat(posix.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) ? ERROR_DIRECTORY
-                                                                          : ERROR_PATH_NOT_FOUND;
+                                                                        : ERROR_PATH_NOT_FOUND;
 }
 
 // The directory part of a search's name (up to its last separator or a drive's colon; empty
@@ -132,8 +134,7 @@ DWORD openDirectoryPart(UnitsView directory, WinPath* path, Descriptor* opened) 
 
 // Starts listing every entry of `directory`, the first of them into `*data`. Only `*` and `*.*`
 // are taken as patterns.
-DWORD startListing(UnitsView directory, UnitsView pattern, Search* search,
-                   WIN32_FIND_DATAW* data) {
+DWORD startListing(UnitsView directory, UnitsView pattern, Search* search, WIN32_FIND_DATAW* data) {
   static const unsigned short kStar[] = {'*'};
   static const unsigned short kStarDotStar[] = {'*', '.', '*'};
   if (pattern != UnitsView(kStar, 1) && pattern != UnitsView(kStarDotStar, 3)) {
@@ -219,7 +220,8 @@ namespace posix {
 
 HANDLE FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW data) {
   return guarded(INVALID_HANDLE_VALUE, [&] {
-    if (name == nullptr || name[0] == 0) return failWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+    if (name == nullptr || name[0] == 0)
+      return failWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (data == nullptr) return failWith(ERROR_NOACCESS, INVALID_HANDLE_VALUE);
     auto search = std::make_shared<Search>();
     if (DWORD error = startSearch(name, search.get(), data)) {
