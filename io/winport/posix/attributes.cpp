@@ -26,9 +26,9 @@ namespace {
 DWORD query(LPCWSTR name, DWORD* attributes, struct stat* info) {
   WinPath path;
   if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
-  if (sys::stat(path.posix.c_str(), info) != 0) return pathError(path, errno);
+  if (sys::stat(path.system(), info) != 0) return pathError(path, errno);
   if (path.trailingSeparator && !S_ISDIR(info->st_mode)) return ERROR_INVALID_NAME;
-  *attributes = attributesOf(*info, storedAttributesAt(path.posix));
+  *attributes = attributesOf(*info, storedAttributesAt(path.system()));
   return ERROR_SUCCESS;
 }
 
@@ -39,7 +39,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | kStoredAttributes;
 // A link has nothing to change: only what it reports already is granted.
 DWORD changeLink(const WinPath& path, DWORD attributes) {
   struct stat info;
-  if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
+  if (sys::lstat(path.system(), &info) != 0) return pathError(path, errno);
   return (attributes & kKeptAttributes) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
@@ -56,7 +56,7 @@ DWORD changeAttributes(LPCWSTR name, DWORD attributes) {
   if (path.isRoot) return ERROR_ACCESS_DENIED;
   // Opened without following a link, so that the change reaches the named file itself; a FIFO
   // does not wait for a writer.
-  Descriptor file(sys::open(path.posix.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  Descriptor file(sys::open(path.system(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (!file.valid()) {
     if (errno == ELOOP) return changeLink(path, attributes);
     return errno == ENXIO ? ERROR_ACCESS_DENIED : pathError(path, errno);

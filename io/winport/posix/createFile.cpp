@@ -70,9 +70,9 @@ int openMode(const Request& request) {
   return mode | O_NOCTTY | O_NONBLOCK | (opensLinks(request) ? O_NOFOLLOW : 0);
 }
 
-bool isDirectory(const std::string& posix) {
+bool isDirectory(const WinPath& path) {
   struct stat info;
-  return sys::stat(posix.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return sys::stat(path.system(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // A directory, or a FIFO without a reader or a socket (ENXIO): none of them opens as a file.
@@ -92,12 +92,12 @@ int openDirectoryOrFile(const char* posix, int mode, const Request& request) {
 // themselves and the name is a link, the link, which only a disposition that keeps what is
 // there may open.
 DWORD openExisting(const WinPath& path, int mode, const Request& request, Opened* opened) {
-  opened->fd = Descriptor(openDirectoryOrFile(path.posix.c_str(), mode, request));
+  opened->fd = Descriptor(openDirectoryOrFile(path.system(), mode, request));
   if (opened->fd.valid() || errno != ELOOP || !opensLinks(request)) return ERROR_SUCCESS;
   if (request.disposition != OPEN_EXISTING && request.disposition != OPEN_ALWAYS) {
     return ERROR_ACCESS_DENIED;
   }
-  opened->fd = Descriptor(sys::open(path.posix.c_str(), O_PATH | O_NOFOLLOW));
+  opened->fd = Descriptor(sys::open(path.system(), O_PATH | O_NOFOLLOW));
   opened->link = opened->fd.valid();
   return ERROR_SUCCESS;
 }
@@ -107,14 +107,14 @@ DWORD openExisting(const WinPath& path, int mode, const Request& request, Opened
 DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) {
   const int mode = openMode(request);
   const mode_t permissions = (request.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  const char* posix = path.posix.c_str();
+  const char* posix = path.system();
   switch (request.disposition) {
     case CREATE_NEW:
       opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
       if (opened->fd.valid()) return ERROR_SUCCESS;
       if (errno != EEXIST) return openError(path, errno);
-      return isDirectory(path.posix) && !backupSemantics(request) ? ERROR_ACCESS_DENIED
-                                                                  : ERROR_FILE_EXISTS;
+      return isDirectory(path) && !backupSemantics(request) ? ERROR_ACCESS_DENIED
+                                                            : ERROR_FILE_EXISTS;
     case OPEN_EXISTING:
     case TRUNCATE_EXISTING:
       opened->existed = true;
@@ -187,7 +187,7 @@ DWORD admitDirectory(const struct stat& info, const Request& request, const hand
 DWORD admitLink(const WinPath& path, const Request& request, const handles::Guard& guard,
                 OpenFile* file) {
   file->link = true;
-  file->directory = isDirectory(path.posix);
+  file->directory = isDirectory(path);
   if (file->directory && !backupSemantics(request)) return ERROR_ACCESS_DENIED;
   if (sharingConflict(guard, file->identity, request.access, request.share)) {
     return ERROR_SHARING_VIOLATION;
@@ -223,7 +223,7 @@ DWORD admit(const WinPath& path, const Opened& opened, const Request& request,
 // with backup semantics; a missing name is not found by an open, and no valid name for a new
 // file; anything else is no directory to end in a separator.
 DWORD trailingSeparatorError(const WinPath& path, const Request& request) {
-  if (isDirectory(path.posix)) {
+  if (isDirectory(path)) {
     return backupSemantics(request) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
   }
   const DWORD missing = missingPathError(path);
@@ -247,13 +247,15 @@ DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
   Opened opened;
   if (DWORD error = openOrCreate(path, request, &opened)) return error;
   if (DWORD error = admit(path, opened, request, guard, file.get())) {
-    if (!opened.existed) sys::unlink(path.posix.c_str());
+    if (!opened.existed) sys::unlink(path.system());
     return error;
   }
   file->fd = std::move(opened.fd);
   file->path = std::move(path.posix);
   file->access = request.access;
   file->share = request.share;
+  file->holdsName =
+      file->directory && !file->link && keepsFromDeletion(request.access, request.share);
   file->overlapped = (request.flags & FILE_FLAG_OVERLAPPED) != 0;
   file->deleteOnClose = (request.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   *handle = handles::insert(guard, std::move(file));

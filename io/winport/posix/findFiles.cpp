@@ -39,9 +39,10 @@ using UnitsView = vcore::vx_wstring_view;
 struct Search {
   std::mutex mutex;
   std::unique_ptr<DirectoryStream> stream;  // null once nothing more is to come
-  std::string path;      // the directory's POSIX path ending in a slash, then the entry's name
+  std::string path;      // the directory's system path ending in a slash, then the entry's name
   std::size_t base = 0;  // where the name starts
-  int dotsToCome = 0;    // 2: "." and "..", 1: "..", 0: neither
+  std::shared_ptr<const void> holder;  // keeps a held directory on the way open
+  int dotsToCome = 0;                  // 2: "." and "..", 1: "..", 0: neither
 };
 using SearchPtr = std::shared_ptr<Search>;
 
@@ -57,7 +58,7 @@ SearchTable& searchTable() {
 
 // Fills `*data` for the entry `name` of the open directory `dirFd`: `info` is its own status (a
 // link's, not its target's) and `path` its POSIX path.
-void describe(int dirFd, const char* name, const struct stat& info, const std::string& path,
+void describe(int dirFd, const char* name, const struct stat& info, const char* path,
               WIN32_FIND_DATAW* data) {
   *data = WIN32_FIND_DATAW{};
   if (S_ISLNK(info.st_mode)) {
@@ -95,7 +96,7 @@ DWORD nextEntry(Search& search, WIN32_FIND_DATAW* data) {
     --search.dotsToCome;
     if (sys::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return win32ErrorFromErrno(errno);
     search.path.replace(search.base, std::string::npos, name);
-    describe(fd, name, info, search.path, data);
+    describe(fd, name, info, search.path.c_str(), data);
     return ERROR_SUCCESS;
   }
   while (const char* name = search.stream->next()) {
@@ -105,7 +106,7 @@ DWORD nextEntry(Search& search, WIN32_FIND_DATAW* data) {
       return win32ErrorFromErrno(errno);
     }
     search.path.replace(search.base, std::string::npos, name);
-    describe(fd, name, info, search.path, data);
+    describe(fd, name, info, search.path.c_str(), data);
     return ERROR_SUCCESS;
   }
   const int error = errno;
@@ -115,12 +116,12 @@ DWORD nextEntry(Search& search, WIN32_FIND_DATAW* data) {
 
 // Opens the directory `posix` to search it: ERROR_PATH_NOT_FOUND when it is missing (or a
 // file stands on the way to it), ERROR_DIRECTORY when it is a file.
-DWORD openDirectory(const std::string& posix, Descriptor* opened) {
-  *opened = Descriptor(sys::open(posix.c_str(), O_RDONLY | O_DIRECTORY));
+DWORD openDirectory(const WinPath& path, Descriptor* opened) {
+  *opened = Descriptor(sys::open(path.system(), O_RDONLY | O_DIRECTORY));
   if (opened->valid()) return ERROR_SUCCESS;
   if (errno != ENOENT && errno != ENOTDIR) return win32ErrorFromErrno(errno);
   struct stat info;
-  return sys::stat(posix.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) ? ERROR_DIRECTORY
+  return sys::stat(path.system(), &info) == 0 && !S_ISDIR(info.st_mode) ? ERROR_DIRECTORY
                                                                         : ERROR_PATH_NOT_FOUND;
 }
 
@@ -129,7 +130,7 @@ DWORD openDirectory(const std::string& posix, Descriptor* opened) {
 DWORD openDirectoryPart(UnitsView directory, WinPath* path, Descriptor* opened) {
   const Units name = directory.empty() ? vcore::from_utf8(".") : Units(directory);
   if (DWORD error = resolvePath(name.c_str(), PathUse::kFile, path)) return error;
-  return openDirectory(path->posix, opened);
+  return openDirectory(*path, opened);
 }
 
 // Starts listing every entry of `directory`, the first of them into `*data`. Only `*` and `*.*`
@@ -143,7 +144,8 @@ DWORD startListing(UnitsView directory, UnitsView pattern, Search* search, WIN32
   WinPath where;
   Descriptor opened;
   if (DWORD error = openDirectoryPart(directory, &where, &opened)) return error;
-  search->path = std::move(where.posix);
+  search->path = where.system();
+  search->holder = std::move(where.holder);
   if (search->path != "/") search->path += '/';
   search->base = search->path.size();
   search->path.reserve(search->base + NAME_MAX + 1);
@@ -160,13 +162,13 @@ DWORD findOne(LPCWSTR name, WIN32_FIND_DATAW* data) {
   if (DWORD error = resolvePath(name, PathUse::kFile, &path)) return error;
   if (path.isRoot) return ERROR_FILE_NOT_FOUND;
   Descriptor directory;
-  if (DWORD error = openDirectory(parentOf(path.posix), &directory)) return error;
+  if (DWORD error = openDirectory(parentOf(path), &directory)) return error;
   const char* leaf = path.posix.c_str() + path.posix.rfind('/') + 1;
   struct stat info;
   if (sys::fstatat(directory.get(), leaf, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? ERROR_FILE_NOT_FOUND : win32ErrorFromErrno(errno);
   }
-  describe(directory.get(), leaf, info, path.posix, data);
+  describe(directory.get(), leaf, info, path.system(), data);
   return ERROR_SUCCESS;
 }
 

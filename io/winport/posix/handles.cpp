@@ -13,6 +13,7 @@ struct Table {
   Entries entries;
   Entries::node_type spare;  // the room reserve() makes: a node to enter the next file in
   std::uintptr_t lastSerial = 0;
+  std::atomic<std::size_t> namesHeld{0};  // the entries that hold their directory's name
 };
 
 Table& table() {
@@ -99,6 +100,7 @@ HANDLE insert(const Guard& guard, OpenFilePtr file) {
   Table& t = table();
   // Greater than every earlier value, so it goes at the end.
   const HANDLE handle = newValue(guard);
+  if (file->holdsName) t.namesHeld.fetch_add(1, std::memory_order_relaxed);
   t.spare.key() = handle;
   t.spare.mapped() = std::move(file);
   t.entries.insert(t.entries.end(), std::move(t.spare));
@@ -111,6 +113,7 @@ OpenFilePtr remove(const Guard&, HANDLE handle) {
   if (it == t.entries.end()) return nullptr;
   OpenFilePtr file = std::move(it->second);
   t.entries.erase(it);
+  if (file->holdsName) t.namesHeld.fetch_sub(1, std::memory_order_relaxed);
   file->closed.store(true, std::memory_order_release);
   // A thread mostly closes the handles it used: their entries' memory goes with them. Another
   // thread that used the handle lets go of it when it has used a few others, or when it ends.
@@ -119,6 +122,8 @@ OpenFilePtr remove(const Guard&, HANDLE handle) {
 }
 
 const Entries& entries(const Guard&) { return table().entries; }
+
+bool anyHoldsName() { return table().namesHeld.load(std::memory_order_relaxed) != 0; }
 
 OpenFilePtr find(HANDLE handle) {
   RecentHandles* recent = recentHandles();

@@ -16,6 +16,7 @@ set(WINPORT_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/filePointer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileSize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/handles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/heldDirectories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lastError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/moveFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pathErrors.cpp

@@ -27,9 +27,9 @@ DWORD storedAttributes(int fd) {
   return parse(text, sys::fgetxattr(fd, kAttributeName, text, kValueSize));
 }
 
-DWORD storedAttributesAt(const std::string& posixPath) {
+DWORD storedAttributesAt(const char* posixPath) {
   char text[kValueSize + 1];
-  return parse(text, sys::getxattr(posixPath.c_str(), kAttributeName, text, kValueSize));
+  return parse(text, sys::getxattr(posixPath, kAttributeName, text, kValueSize));
 }
 
 bool storeAttributes(int fd, DWORD attributes) {

@@ -18,7 +18,7 @@ constexpr DWORD kStoredAttributes =
 
 // The stored attributes of an open file or of a path (following links); 0 when none are kept.
 DWORD storedAttributes(int fd);
-DWORD storedAttributesAt(const std::string& posixPath);
+DWORD storedAttributesAt(const char* posixPath);
 
 // Keeps `attributes & kStoredAttributes` on the open file, replacing what was kept; false when
 // the file system takes no extended attribute.

@@ -13,6 +13,7 @@
 
 #include "drives.h"
 #include "errnoMap.h"
+#include "heldDirectories.h"
 #include "posixCalls.h"
 
 namespace winport {
@@ -176,6 +177,7 @@ DWORD resolveVerbatim(UnitsView path, WinPath* out) {
   out->trailingSeparator = rest.size() > 3 && rest.back() == '\\';
   out->isRoot = components.empty();
   out->driveLength = root->size();
+  reachThroughHeld(out);
   return ERROR_SUCCESS;
 }
 
@@ -244,6 +246,7 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   out->trailingSeparator = trailing;
   out->isRoot = components.empty();
   out->driveLength = onDrive ? root.size() : 0;
+  reachThroughHeld(out);
   return ERROR_SUCCESS;
 }
 
@@ -251,6 +254,15 @@ std::string parentOf(const std::string& posix) {
   const std::size_t slash = posix.rfind('/');
   if (slash == std::string::npos || slash == 0) return "/";
   return posix.substr(0, slash);
+}
+
+WinPath parentOf(const WinPath& path) {
+  WinPath parent;
+  parent.posix = parentOf(path.posix);
+  parent.isRoot = parent.posix.size() <= std::max<std::size_t>(path.driveLength, 1);
+  parent.driveLength = path.driveLength;
+  reachThroughHeld(&parent);
+  return parent;
 }
 
 bool isBelow(const std::string& path, const std::string& dir) {
