@@ -3,8 +3,11 @@
 #include <winport/shellapi.h>
 #include <winport/testing.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "winportTest.h"
 
@@ -223,6 +226,28 @@ TEST_F(SeamTest, CallsOutsideTheListAreIgnored) {
   EXPECT_EQ(winport::testing::totalCallCount(), 1u);
   EXPECT_NE(winport::GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(winport::testing::totalCallCount(), 2u);
+}
+
+// The hook runs before each call, even one that a schedule fails, and may change the disk then.
+TEST_F(SeamTest, TheCallHookRunsBeforeEachCall) {
+  struct Heard {
+    std::vector<Call> calls;
+    std::filesystem::path makeHere;
+  } heard;
+  heard.makeHere = drive_.posix("made.txt");
+  winport::testing::setCallHook(
+      [](Call call, void* context) {
+        auto* h = static_cast<Heard*>(context);
+        if (h->calls.empty()) std::ofstream(h->makeHere) << "made";
+        h->calls.push_back(call);
+      },
+      &heard);
+  EXPECT_NE(winport::GetFileAttributesW(path("made.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(winport::DeleteFileW(path("made.txt").c_str()));
+  winport::testing::setCallHook(nullptr, nullptr);
+  EXPECT_TRUE(winport::DeleteFileW(path("made.txt").c_str()));
+  EXPECT_EQ(heard.calls, (std::vector<Call>{Call::GetFileAttributesW, Call::DeleteFileW}));
 }
 
 TEST_F(SeamTest, LastErrorIsPerThread) {

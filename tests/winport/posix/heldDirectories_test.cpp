@@ -53,9 +53,7 @@ TEST_F(HeldDirectoriesTest, NamesThroughAHeldDirectoryReachItWhereverItStands) {
                 winport::FindClose(search);
        }},
       {"CreateFileW",
-       [&] {
-         return open("tree\\held\\made.txt", GENERIC_WRITE, kShareRW, CREATE_NEW).valid();
-       }},
+       [&] { return open("tree\\held\\made.txt", GENERIC_WRITE, kShareRW, CREATE_NEW).valid(); }},
       {"CreateDirectoryW",
        [&] { return winport::CreateDirectoryW(path("tree\\held\\sub").c_str(), nullptr); }},
       {"MoveFileExW",
@@ -103,10 +101,10 @@ TEST_F(HeldDirectoriesTest, AHandleThatLetsTheDirectoryGoHoldsNoName) {
 
 TEST_F(HeldDirectoriesTest, TheDeepestHeldDirectoryLeads) {
   drive_.write("a\\b\\f.txt", "f");
-  Handle outer = open("a", FILE_LIST_DIRECTORY, kShareRW, OPEN_EXISTING,
-                      FILE_FLAG_BACKUP_SEMANTICS);
-  Handle inner = open("a\\b", FILE_LIST_DIRECTORY, kShareRW, OPEN_EXISTING,
-                      FILE_FLAG_BACKUP_SEMANTICS);
+  Handle outer =
+      open("a", FILE_LIST_DIRECTORY, kShareRW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  Handle inner =
+      open("a\\b", FILE_LIST_DIRECTORY, kShareRW, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   ASSERT_TRUE(outer.valid() && inner.valid());
   std::filesystem::rename(drive_.posix("a/b"), drive_.posix("b-parked"));
   EXPECT_TRUE(winport::DeleteFileW(path("a\\b\\f.txt").c_str())) << winport::GetLastError();

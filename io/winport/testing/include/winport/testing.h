@@ -102,6 +102,13 @@ using ChangeObserver = void (*)(const ChangeRecord& record, void* context);
 // own asks the platform for the file's position first.
 void setChangeObserver(ChangeObserver observer, void* context);
 
+// From now on `hook` runs just before each call of the list is made (before a schedule fails it),
+// on the calling thread, with the call about to be made; null stops it. Lets a test change the
+// file system at any point of an operation, between any two of its calls. The hook must not
+// call winport.
+using CallHook = void (*)(Call call, void* context);
+void setCallHook(CallHook hook, void* context);
+
 #if !defined(_WIN32)
 // How many POSIX system calls winport made on the library's behalf since the last reset().
 unsigned long systemCallCount();
