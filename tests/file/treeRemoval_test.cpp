@@ -83,8 +83,7 @@ TEST_F(TreeRemovalTest, RemovesWhatThePathNames) {
     std::function<void()> make;
   } cases[] = {
       {"a file", [this] { makeFile("target", "x"); }},
-      {"a read-only file",
-       [this] { makeFile("target", "x", FILE_ATTRIBUTE_READONLY); }},
+      {"a read-only file", [this] { makeFile("target", "x", FILE_ATTRIBUTE_READONLY); }},
       {"an empty folder", [this] { makeFolder("target"); }},
       {"a tree",
        [this] {
@@ -102,8 +101,7 @@ TEST_F(TreeRemovalTest, RemovesWhatThePathNames) {
          makeFile("target\\ro.txt", "r", FILE_ATTRIBUTE_READONLY);
          makeFile("target\\hidden.txt", "h", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
          makeFolder("target\\sub");
-         makeFile("target\\sub\\ro.txt", "r",
-                    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+         makeFile("target\\sub\\ro.txt", "r", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
        }},
       {"read-only folders",
        [this] {
@@ -177,8 +175,8 @@ TEST_F(TreeRemovalTest, PathsItDoesNotTakeTouchNothing) {
   const struct {
     std::string value;
   } cases[] = {
-      {drive + ":\\"}, {drive + ":a.txt"}, {"a.txt"}, {"\\a.txt"}, {drive + ":\\*"},
-      {drive + ":\\a.tx?"},
+      {drive + ":\\"}, {drive + ":a.txt"}, {"a.txt"},
+      {"\\a.txt"},     {drive + ":\\*"},   {drive + ":\\a.tx?"},
   };
   for (const auto& c : cases) {
     winport::testing::reset();
@@ -242,17 +240,17 @@ class TreeRemovalLinkTest : public TreeRemovalTest {
     if (vellum_test::runningUnderWine()) GTEST_SKIP() << "Wine has no symbolic links";
     outside_.write("dir\\keep.txt", "keep");
     outside_.write("file.txt", "file");
-    ASSERT_TRUE(winport::SetFileAttributesW(outside_.win("file.txt").c_str(),
-                                            FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(
+        winport::SetFileAttributesW(outside_.win("file.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   }
 
   // Everything outside is as it was.
   void expectOutsideUntouched() const {
     EXPECT_EQ(outside_.read("dir\\keep.txt"), "keep");
     EXPECT_EQ(outside_.read("file.txt"), "file");
-    EXPECT_NE(winport::GetFileAttributesW(outside_.win("file.txt").c_str()) &
-                  FILE_ATTRIBUTE_READONLY,
-              0u);
+    EXPECT_NE(
+        winport::GetFileAttributesW(outside_.win("file.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+        0u);
   }
 
   vellum_test::TempDrive outside_{'O'};
@@ -318,8 +316,7 @@ TEST_F(TreeRemovalLinkTest, AFolderSwappedForALinkMidWalkLeadsNowhere) {
       makeFolder("tree\\sub\\deeper");
       makeFile("tree\\sub\\deeper\\c.txt", "c");
       makeFolder("parking");
-      Swap swap{drive_.posix(victim), drive_.posix("parking/moved"), outside_.posix("dir"),
-                before};
+      Swap swap{drive_.posix(victim), drive_.posix("parking/moved"), outside_.posix("dir"), before};
       winport::testing::reset();
       winport::testing::setCallHook(swapper, &swap);
       const bool removed = removeTree(at("tree"));

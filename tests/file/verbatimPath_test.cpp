@@ -25,12 +25,12 @@ TEST(VerbatimPathTest, AbsolutePathsTakeTheFormOfWhatWindowsNames) {
       {u"C:\\docs\\.\\a\\.", u"\\\\?\\C:\\docs\\a"},
       {u"C:\\docs\\x\\..\\a", u"\\\\?\\C:\\docs\\a"},
       {u"C:\\..\\..\\docs\\a", u"\\\\?\\C:\\docs\\a"},
-      {u"C:\\docs\\a. . ", u"\\\\?\\C:\\docs\\a"},        // the last name's dots and spaces
-      {u"C:\\docs.\\a", u"\\\\?\\C:\\docs\\a"},           // an inner name's single dot
-      {u"C:\\docs..\\a", u"\\\\?\\C:\\docs..\\a"},        // but not two
-      {u"C:\\docs \\a", u"\\\\?\\C:\\docs \\a"},          // nor a space
-      {u"C:\\docs\\a\\...", u"\\\\?\\C:\\docs\\a"},       // a last name of dots alone goes
-      {u"C:\\docs\\CON", u"\\\\?\\C:\\docs\\CON"},        // a file's name, no device
+      {u"C:\\docs\\a. . ", u"\\\\?\\C:\\docs\\a"},   // the last name's dots and spaces
+      {u"C:\\docs.\\a", u"\\\\?\\C:\\docs\\a"},      // an inner name's single dot
+      {u"C:\\docs..\\a", u"\\\\?\\C:\\docs..\\a"},   // but not two
+      {u"C:\\docs \\a", u"\\\\?\\C:\\docs \\a"},     // nor a space
+      {u"C:\\docs\\a\\...", u"\\\\?\\C:\\docs\\a"},  // a last name of dots alone goes
+      {u"C:\\docs\\CON", u"\\\\?\\C:\\docs\\CON"},   // a file's name, no device
       {u"\\\\server\\share\\docs\\a", u"\\\\?\\UNC\\server\\share\\docs\\a"},
       {u"//server/share/x/../a", u"\\\\?\\UNC\\server\\share\\a"},
       {u"\\\\server\\share\\..\\..\\a", u"\\\\?\\UNC\\server\\share\\a"},

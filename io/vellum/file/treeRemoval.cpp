@@ -76,10 +76,10 @@ class Search {
 struct Level {
   explicit Level(std::size_t length) : length(length) {}
 
-  std::size_t length;    // of its name, at the start of the walk's name
-  OwnedHandle held;      // the folder, open without delete sharing
-  Search search;         // its entries; none when it has none to list
-  DWORD restore = 0;     // the attributes to give back should it stay, when it was read-only
+  std::size_t length;  // of its name, at the start of the walk's name
+  OwnedHandle held;    // the folder, open without delete sharing
+  Search search;       // its entries; none when it has none to list
+  DWORD restore = 0;   // the attributes to give back should it stay, when it was read-only
 };
 
 // What one step of the walk came to.
@@ -168,10 +168,9 @@ class TreeRemoval {
   // since it was listed) goes as itself.
   Step enter(WIN32_FIND_DATAW* entry) {
     OwnedHandle held;
-    held.set(winport::CreateFileW(name_.c_str(), FILE_LIST_DIRECTORY,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+    held.set(winport::CreateFileW(
+        name_.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!held.isValid()) return isGone(winport::GetLastError()) ? Step::kDone : Step::kFailed;
     BY_HANDLE_FILE_INFORMATION information = {};
     if (!winport::GetFileInformationByHandle(held.get(), &information)) return Step::kFailed;
