@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <winport/fileapi.h>
 #include <winport/testing.h>
@@ -63,6 +64,11 @@ TEST_F(TreeRemovalSystemFailureTest, EachRefusalStopsTheWalkAndALaterCallEndsIt)
     const std::string folder = arrange(run++);
     const std::string at = describe(fault);
     const auto before = snapshot(drive_.posix(folder + "/tree"));
+    // The read-only entries as arranged (Wine keeps no read-only attribute on a folder).
+    std::vector<std::string> readOnlyEntries;
+    for (const char* rel : {"\\tree\\ro.txt", "\\tree\\sub"}) {
+      if (readOnly(folder + rel)) readOnlyEntries.push_back(folder + rel);
+    }
     inject(fault);
     const bool removed = vellum::removeTree(tree(folder));
     const DWORD error = winport::GetLastError();
@@ -81,8 +87,8 @@ TEST_F(TreeRemovalSystemFailureTest, EachRefusalStopsTheWalkAndALaterCallEndsIt)
       const auto was = before->find(entry.first);
       EXPECT_TRUE(was != before->end() && was->second == entry.second) << at << ": " << entry.first;
     }
-    for (const char* rel : {"\\tree\\ro.txt", "\\tree\\sub"}) {
-      EXPECT_TRUE(!drive_.exists(folder + rel) || readOnly(folder + rel)) << at << ": " << rel;
+    for (const std::string& rel : readOnlyEntries) {
+      EXPECT_TRUE(!drive_.exists(rel) || readOnly(rel)) << at << ": " << rel;
     }
     EXPECT_TRUE(vellum::removeTree(tree(folder))) << at << ": " << winport::GetLastError();
     EXPECT_FALSE(drive_.exists(folder + "/tree")) << at;
