@@ -21,6 +21,9 @@ function(vellum_build_googletest)
       "GoogleTest sources were not found in ${VELLUM_GOOGLETEST_SOURCE_DIR}. On Debian or "
       "Ubuntu install them with:\n  apt-get install googletest")
   endif()
+  # GoogleTest declares these as options under old policies; with CMP0077 NEW its option()
+  # takes the values set here, silently (OLD would clear them, with a developer warning).
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_SHARED_LIBS OFF)
   set(BUILD_GMOCK ON)
   set(INSTALL_GTEST OFF)

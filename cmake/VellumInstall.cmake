@@ -7,8 +7,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/io/vcore/include/ ${PROJECT_SOURCE_DIR}/
                   ${PROJECT_SOURCE_DIR}/io/vellum/include/ ${VELLUM_GENERATED_INCLUDE_DIR}/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The license is a component of its own: the Debian package carries it as its copyright file.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/io/winport/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME winport.md)
 
@@ -40,7 +41,20 @@ if(MINGW)
       message(FATAL_ERROR \"vellum.dll imports DLLs that were not found: \${vellum_unresolved}\")
     endif()
     file(INSTALL \${vellum_runtime}
-      DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")")
+      DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    # --strip (and CPack) strip the runtime DLLs as they strip vellum.dll: as the compiler
+    # ships them they carry their debugging information (libstdc++-6.dll is 21 MB).
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(dll \${vellum_runtime})
+        get_filename_component(name \${dll} NAME)
+        execute_process(COMMAND [[${CMAKE_STRIP}]]
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${name}\"
+          RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+          message(FATAL_ERROR \"stripping \${name} failed (\${result})\")
+        endif()
+      endforeach()
+    endif()")
 endif()
 
 set(VELLUM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vellum)

@@ -122,11 +122,30 @@ TEST_F(DirTest, CreateDirRefusesAnOverlongValue) {
   EXPECT_EQ(winport::testing::totalCallCount(), 0u);
 }
 
+// Windows takes a new folder's path of up to 247 units; the library refuses a longer one itself,
+// so that the limit holds where the system does not keep it (Wine).
+TEST_F(DirTest, CreateDirLengthLimit) {
+  const std::string folders = std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\";
+  struct Case {
+    std::size_t units;  // of the whole path, T:\ included
+    bool result;
+  } cases[] = {{247, true}, {248, false}, {259, false}};
+  for (const Case& c : cases) {
+    const std::string rel = folders + std::string(c.units - 3 - folders.size(), 'c');
+    ASSERT_EQ(at(rel).value().size(), c.units);
+    bool created = false;
+    Dir dir;
+    EXPECT_EQ(dir.createDir(at(rel), &created), c.result) << c.units;
+    EXPECT_EQ(drive_.isDir(rel), c.result) << c.units;
+    // The folders on the way are made all the same, as any level before the one that fails.
+    EXPECT_TRUE(created) << c.units;
+    EXPECT_TRUE(drive_.isDir(folders)) << c.units;
+    std::filesystem::remove_all(drive_.posix(std::string(100, 'a')));
+  }
+}
+
 TEST_F(DirTest, DeepPathsNeedNoDeepStack) {
-  VELLUM_SKIP_UNDER_WINE(
-      "Wine does not refuse a folder path beyond 248 units, so it would make "
-      "all 2000 levels");
-  // 2000 levels: the system makes the outer ones, and refuses the first that is too long.
+  // 2000 levels: the outer ones are made, and the first that is too long is refused.
   std::string rel;
   for (int i = 0; i < 2000; ++i) rel += "a\\";
   const FilePath path = at(rel);

@@ -652,21 +652,37 @@ TEST_F(PlatformFileLayerTest, RemoveLengthLimit) {
 }
 
 TEST_F(PlatformFileLayerTest, ShellResultCodes) {
+  // The shell reports through its result alone; a failed removal leaves its cause as a Win32
+  // code, the shell's own codes (some of them other Win32 codes' numbers) turned into theirs.
   struct Case {
     int code;
     bool removed;
+    DWORD lastError;  // after a failed removal
   } cases[] = {
-      {2, true},      // nothing was there
-      {0x402, true},  // the shell's unknown error
-      {0x7C, false},  // missing parent folder
-      {0x20, false},  // in use
-      {5, false},     // access denied
-      {0x78, false},  // refused by security
+      {2, true, 0},                               // nothing was there
+      {0x402, true, 0},                           // the shell's unknown error
+      {0x7C, false, ERROR_PATH_NOT_FOUND},        // DE_INVALIDFILES: missing parent folder
+      {0x20, false, ERROR_SHARING_VIOLATION},     // in use
+      {5, false, ERROR_ACCESS_DENIED},            // access denied
+      {8, false, ERROR_NOT_ENOUGH_MEMORY},        // memory ran out
+      {0x74, false, ERROR_ACCESS_DENIED},         // DE_ROOTDIR
+      {0x75, false, ERROR_CANCELLED},             // DE_OPCANCELLED
+      {0x78, false, ERROR_ACCESS_DENIED},         // DE_ACCESSDENIEDSRC: refused by security
+      {0x79, false, ERROR_FILENAME_EXCED_RANGE},  // DE_PATHTOODEEP
+      {0x7B, false, ERROR_INVALID_NAME},          // no shell code: ERROR_INVALID_NAME itself
+      {0x81, false, ERROR_FILENAME_EXCED_RANGE},  // DE_FILENAMETOOLONG
+      {0x86, false, ERROR_WRITE_PROTECT},         // DE_SRC_IS_CDROM
+      {0x87, false, ERROR_WRITE_PROTECT},         // DE_SRC_IS_DVD
+      {0x88, false, ERROR_WRITE_PROTECT},         // DE_SRC_IS_CDRECORD
+      {0xB7, false, ERROR_FILENAME_EXCED_RANGE},  // DE_ERROR_MAX, not ERROR_ALREADY_EXISTS
   };
   drive_.mkdir("d");
   for (const Case& c : cases) {
     winport::testing::failNthCall(Call::SHFileOperationW, 1, c.code);
     EXPECT_EQ(removePath(at("d"), true), c.removed) << c.code;
+    if (!c.removed) {
+      EXPECT_EQ(winport::GetLastError(), c.lastError) << c.code;
+    }
     EXPECT_TRUE(drive_.exists("d")) << c.code;
   }
 }

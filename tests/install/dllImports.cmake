@@ -1,15 +1,18 @@
-# cmake -P script: install BUILD_DIR into WORK_DIR/prefix and check the installed vellum.dll
-# with OBJDUMP: it is of the object format FORMAT (pei-i386, pei-x86-64), it exports nothing of
-# the test seam, and every DLL it imports, directly or through the DLLs installed beside it, is
-# a Windows system DLL or a file in the install's bin/.
+# cmake -P script: checks the vellum.dll in the folder BIN, or in the bin/ of BUILD_DIR as
+# installed into WORK_DIR/prefix, with OBJDUMP: it is of the object format FORMAT (pei-i386,
+# pei-x86-64), it exports nothing of the test seam, and every DLL it imports, directly or
+# through the DLLs beside it, is a Windows system DLL or a file in that folder.
 cmake_minimum_required(VERSION 3.20)
-file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix
-  OUTPUT_QUIET RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "installing ${BUILD_DIR} failed (${result})")
+if(BUILD_DIR)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix
+    OUTPUT_QUIET RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "installing ${BUILD_DIR} failed (${result})")
+  endif()
+  set(BIN ${WORK_DIR}/prefix/bin)
 endif()
-set(bin ${WORK_DIR}/prefix/bin)
+set(bin ${BIN})
 
 # The DLLs of Windows itself that the library and the compiler's runtime may import.
 set(system_dlls advapi32.dll kernel32.dll msvcrt.dll ntdll.dll ole32.dll shell32.dll user32.dll)
@@ -53,7 +56,7 @@ while(pending)
       continue()
     endif()
     if(NOT EXISTS ${bin}/${name})
-      message(FATAL_ERROR "${dll} imports ${name}, which is neither a system DLL nor in bin/")
+      message(FATAL_ERROR "${dll} imports ${name}, which is neither a system DLL nor in ${bin}")
     endif()
     if(NOT name IN_LIST seen AND NOT name IN_LIST pending)
       list(APPEND pending ${name})
@@ -61,5 +64,5 @@ while(pending)
   endforeach()
 endwhile()
 list(JOIN seen ", " seen_text)
-message(STATUS "vellum.dll (${FORMAT}, ${export_count} exports) and the DLLs it imports from bin/: "
-  "${seen_text}")
+message(STATUS "vellum.dll (${FORMAT}, ${export_count} exports) and the DLLs it imports from "
+  "${bin}: ${seen_text}")

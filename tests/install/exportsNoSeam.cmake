@@ -1,13 +1,15 @@
 # cmake -P script: fails when one of the shared LIBRARIES exports a symbol of the test seam: the
-# schedules and counters (winport::testing, winport::seam) and the POSIX system-call counter.
+# schedules and counters (winport::testing, winport::seam) and the POSIX system-call counter and
+# refusals.
 # With NM (ELF libraries) it also fails when a library holds such a symbol at all, where its full
 # symbol table is there to read (an unstripped build); with OBJDUMP (PE DLLs) it reads the
 # export table.
 cmake_minimum_required(VERSION 3.20)
-set(seam_pattern "winport::testing::|winport::seam::|sys::callCount|sys::resetCount|resetCounters")
+set(seam_pattern "winport::testing::|winport::seam::|sys::callCount|sys::resetCount|resetCounters\
+|sys::countCall|sys::refused|sys::clearRefusals|sys::failureValue")
 # The same names as the Itanium ABI mangles them, as a DLL's export table lists them.
-set(mangled_seam_pattern
-    "7winport7testing|7winport4seam|3sys9callCount|3sys10resetCount|13resetCounters")
+set(mangled_seam_pattern "7winport7testing|7winport4seam|3sys9callCount|3sys10resetCount\
+|13resetCounters|3sys9countCall|3sys7refused|3sys13clearRefusals|3sys12failureValue")
 
 # Fails when `symbols` match `pattern`, quoting the first match.
 function(refuse library what symbols pattern)

@@ -2,6 +2,7 @@
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/testing.h>
+#include <winport/winbase.h>
 
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,16 @@ TEST_F(SeamTest, TheCallHookRunsBeforeEachCall) {
   winport::testing::setCallHook(nullptr, nullptr);
   EXPECT_TRUE(winport::DeleteFileW(path("made.txt").c_str()));
   EXPECT_EQ(heard.calls, (std::vector<Call>{Call::GetFileAttributesW, Call::DeleteFileW}));
+}
+
+// FormatMessageW reads no file: the seam passes it on, neither counted nor failed.
+TEST_F(SeamTest, MessagesPassThrough) {
+  winport::testing::failAllCallsFrom(1, ERROR_IO_DEVICE);
+  unsigned short buffer[128];
+  EXPECT_GT(winport::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, ERROR_ACCESS_DENIED, 0, buffer, 128, nullptr),
+            0u);
+  EXPECT_EQ(winport::testing::totalCallCount(), 0u);
 }
 
 TEST_F(SeamTest, LastErrorIsPerThread) {

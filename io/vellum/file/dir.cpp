@@ -7,6 +7,7 @@
 #include <winport/errors.h>
 #include <winport/fileapi.h>
 
+#include "file/lastError.h"
 #include "file/platformFileLayer.h"
 
 using namespace winport;
@@ -15,28 +16,40 @@ namespace vellum {
 namespace {
 
 // Climbs from `path` through its directory names to the first level that exists, collecting the
-// missing ones innermost first. False when the level found is a file, or when nothing exists up
-// to a name that is its own directory name (the root of a drive that does not exist).
+// missing ones innermost first. False when the level found is a file (ERROR_ALREADY_EXISTS when
+// it is `path` itself, whose name is taken; ERROR_DIRECTORY when it is a folder on the way), or
+// when nothing exists up to a name that is its own directory name, as the root of a drive that
+// does not exist (the error of that name's query).
 bool findMissingLevels(const FilePath& path, std::vector<FilePath>* missing) {
   FilePath level = path;
   for (;;) {
     const DWORD attributes = winport::GetFileAttributesW(level.value().c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+      return refuse(missing->empty() ? ERROR_ALREADY_EXISTS : ERROR_DIRECTORY);
+    }
+    const DWORD queryError = winport::GetLastError();
     FilePath parent = level.DirName();
-    if (parent.value() == level.value()) return false;
+    if (parent.value() == level.value()) return refuse(queryError);
     missing->push_back(std::move(level));
     level = std::move(parent);
   }
 }
 
 // Makes the directory `path`, whose parent exists. A directory that appeared there meanwhile
-// counts as success, though not as made.
+// counts as success, though not as made. A path longer than the system takes for a new
+// directory is refused here, before the system is asked: Windows would refuse it too, but Wine
+// would make it.
 bool makeLevel(const FilePath& path, bool* created) {
+  if (path.value().size() > kLongestNewDirectoryPath) return refuse(ERROR_FILENAME_EXCED_RANGE);
   if (winport::CreateDirectoryW(path.value().c_str(), nullptr)) {
     if (created != nullptr) *created = true;
     return true;
   }
-  return winport::GetLastError() == ERROR_ALREADY_EXISTS && Dir::IsExist(path);
+  if (winport::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  // The name is taken: unless by a directory, its cause is the creation's, not the query's.
+  const KeptLastError taken;
+  return Dir::IsExist(path);
 }
 
 }  // namespace
@@ -58,7 +71,7 @@ bool Dir::createDir(const FilePath& path, bool* created) {
   FilePath taken(path);
   if (created != nullptr) *created = false;
   path_ = std::move(taken);
-  if (!isSystemPath(path_.value())) return false;
+  if (const DWORD refusal = pathRefusal(path_.value(), kLongestSystemPath)) return refuse(refusal);
   return createDirImpl(path_, created);
 }
 
@@ -110,12 +123,12 @@ Dir* Dir::createRelativeDir(const FilePath& rel, bool* created) {
 }
 
 bool Dir::deleteRelativeFile(const FilePath& rel) {
-  if (rel.IsAbsolute()) return false;
+  if (rel.IsAbsolute()) return refuse(ERROR_INVALID_PARAMETER);
   return removePath(path_.Append(rel), false);
 }
 
 bool Dir::deleteRelativeDir(const FilePath& rel, bool recursive) {
-  if (rel.IsAbsolute()) return false;
+  if (rel.IsAbsolute()) return refuse(ERROR_INVALID_PARAMETER);
   return removePath(path_.Append(rel), recursive);
 }
 
@@ -129,7 +142,11 @@ bool Dir::isRelDirExist(const FilePath& rel) {
   return IsExist(path_.Append(rel));
 }
 
-bool Dir::isValid() const { return IsExist(path_); }
+bool Dir::isValid() const {
+  // After a constructor the last error still tells why the creation failed.
+  const KeptLastError kept;
+  return IsExist(path_);
+}
 
 bool Dir::isDistinctFrom(const FilePath& other) const {
   FileIdentity own;

@@ -7,6 +7,9 @@
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 
+#include "file/lastError.h"
+#include "file/shellErrors.h"
+
 using namespace winport;
 
 namespace vellum {
@@ -42,8 +45,8 @@ const FlagValue kAttributes[] = {
     {kPlatformFileDeleteOnClose, FILE_FLAG_DELETE_ON_CLOSE},
 };
 
-// The most units the system takes in a path of any form, before it resolves "." and "..".
-constexpr std::size_t kLongestSystemPath = 32767;
+static_assert(kLongestPlainPath == MAX_PATH - 1, "MAX_PATH less the terminating zero");
+static_assert(kLongestNewDirectoryPath == MAX_PATH - 13, "room for an 8.3 name and the zero");
 
 // The shell's code for an unknown error, which it gives for a source it cannot find.
 constexpr int kShellUnknownError = 0x402;
@@ -137,19 +140,33 @@ bool holdsWildcard(const vcore::vx_wstring& path) {
                      [](unsigned short unit) { return unit == u'*' || unit == u'?'; });
 }
 
-// The shell's delete on `path`, which is shorter than MAX_PATH: the name list is the path and
-// the two zeros that end the list.
+// Why removePath refuses `path` before the system sees it, or ERROR_SUCCESS. Past MAX_PATH,
+// Windows' calls would answer ERROR_PATH_NOT_FOUND, which misleads, and Wine would not refuse at
+// all. The shell would expand a wildcard into every name it matches; DeleteFileW answers one
+// with ERROR_INVALID_NAME.
+DWORD removalRefusal(const vcore::vx_wstring& path) {
+  if (const DWORD refusal = pathRefusal(path, kLongestPlainPath)) return refusal;
+  return holdsWildcard(path) ? ERROR_INVALID_NAME : ERROR_SUCCESS;
+}
+
+// The shell's delete on `path` alone. The name list holds the path and the two zeros that end
+// the list; a path that does not fit is refused rather than cut short into another name. The
+// shell reports through its result, which becomes the last error when the removal fails.
 bool removeThroughShell(const vcore::vx_wstring& path, WORD flags) {
   WCHAR names[MAX_PATH + 1] = {};
+  if (path.size() + 2 > std::size(names)) return refuse(ERROR_FILENAME_EXCED_RANGE);
   std::copy(path.begin(), path.end(), std::begin(names));
   SHFILEOPSTRUCTW operation = {};
   operation.wFunc = FO_DELETE;
   operation.pFrom = names;
   operation.fFlags = flags;
   const int result = winport::SHFileOperationW(&operation);
-  if (operation.fAnyOperationsAborted) return false;
-  return result == 0 || result == static_cast<int>(ERROR_FILE_NOT_FOUND) ||
-         result == kShellUnknownError;
+  if (operation.fAnyOperationsAborted) return refuse(ERROR_CANCELLED);
+  if (result == 0 || result == static_cast<int>(ERROR_FILE_NOT_FOUND) ||
+      result == kShellUnknownError) {
+    return true;
+  }
+  return refuse(lastErrorOfShellResult(result));
 }
 
 bool removeDirect(const FilePath& path) {
@@ -163,9 +180,15 @@ bool removeDirect(const FilePath& path) {
 
 }  // namespace
 
+DWORD pathRefusal(const vcore::vx_wstring& path, std::size_t longest) {
+  if (path.find(static_cast<unsigned short>(0)) != vcore::vx_wstring::npos) {
+    return ERROR_INVALID_NAME;
+  }
+  return path.size() > longest ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
+}
+
 bool isSystemPath(const vcore::vx_wstring& path) {
-  return path.size() <= kLongestSystemPath &&
-         path.find(static_cast<unsigned short>(0)) == vcore::vx_wstring::npos;
+  return pathRefusal(path, kLongestSystemPath) == ERROR_SUCCESS;
 }
 
 void* openFileHandle(const vcore::vx_wstring& path, int flags, bool* created,
@@ -268,7 +291,7 @@ bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error
 
 bool removePath(const FilePath& path, bool recursive) {
   const vcore::vx_wstring& value = path.value();
-  if (value.size() >= MAX_PATH || !isSystemPath(value) || holdsWildcard(value)) return false;
+  if (const DWORD refusal = removalRefusal(value)) return refuse(refusal);
   if (recursive) return removeThroughShell(value, kShellRecursiveFlags);
   return removeDirect(path);
 }

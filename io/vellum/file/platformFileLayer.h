@@ -10,9 +10,12 @@
 #ifndef VELLUM_FILE_PLATFORMFILELAYER_H
 #define VELLUM_FILE_PLATFORMFILELAYER_H
 
+#include <cstddef>
+
 #include <htmlwriter/filePath.h>
 #include <htmlwriter/platformFile.h>
 #include <vcore/vx_wstring.h>
+#include <winport/types.h>
 
 namespace vellum {
 
@@ -21,8 +24,22 @@ struct PathInfo {
   bool isDirectory = false;
 };
 
+// The most units the system takes in a path of any form, before it resolves "." and "..".
+constexpr std::size_t kLongestSystemPath = 32767;
+// The most units of a path that the system's calls take without a long-path prefix: MAX_PATH
+// less the terminating zero.
+constexpr std::size_t kLongestPlainPath = 259;
+// The most units of the path of a directory being created: 12 fewer, leaving room for an 8.3
+// name inside it.
+constexpr std::size_t kLongestNewDirectoryPath = 247;
+
+// Why `path` must not reach the system, or ERROR_SUCCESS when it may: ERROR_INVALID_NAME when it
+// holds a zero unit before its end (the system would read a shorter, different path),
+// ERROR_FILENAME_EXCED_RANGE when it holds more than `longest` units.
+winport::DWORD pathRefusal(const vcore::vx_wstring& path, std::size_t longest);
+
 // True when `path` reaches the system as it is: it holds no zero unit before its end and no
-// more units than the system takes in any path (32767).
+// more units than the system takes in any path (kLongestSystemPath).
 bool isSystemPath(const vcore::vx_wstring& path);
 
 // Opens `path` with the open-flag set (PlatformFileFlags) and returns the new handle, which the
@@ -87,7 +104,10 @@ bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error
 // Removes a file or an empty directory, or with `recursive` a whole tree, silently and
 // permanently; a non-recursive removal never removes a directory that is not empty. True also
 // when nothing stood at the path inside an existing folder. False, with nothing touched, for a
-// path of MAX_PATH units or more or one holding the wildcards `*` or `?`.
+// path of MAX_PATH units or more (the last error ERROR_FILENAME_EXCED_RANGE) or one holding a
+// zero unit or the wildcards `*` or `?` (ERROR_INVALID_NAME). Any other false leaves the cause
+// of the step that failed in the last error: the system's, or the shell's result as the Win32
+// code of its cause (see shellErrors.h).
 bool removePath(const FilePath& path, bool recursive);
 
 }  // namespace vellum

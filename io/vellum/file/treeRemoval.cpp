@@ -7,6 +7,7 @@
 #include <winport/errors.h>
 #include <winport/fileapi.h>
 
+#include "file/platformFileLayer.h"
 #include "file/verbatimPath.h"
 
 using namespace winport;
@@ -15,7 +16,7 @@ namespace vellum {
 namespace {
 
 // The most units of a name the system takes, and room for "\*" after a folder's.
-constexpr std::size_t kNameRoom = 32767 + 2;
+constexpr std::size_t kNameRoom = kLongestSystemPath + 2;
 
 // The attributes that SetFileAttributesW sets; it leaves the others alone.
 constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |

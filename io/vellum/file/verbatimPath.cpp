@@ -11,8 +11,6 @@ namespace {
 using Units = vcore::vx_wstring;
 using UnitsView = vcore::vx_wstring_view;
 
-constexpr std::size_t kLongestSystemPath = 32767;
-
 bool isAsciiLetter(unsigned short unit) {
   return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
 }

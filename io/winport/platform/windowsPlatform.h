@@ -6,11 +6,13 @@
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/types.h>
+#include <winport/winbase.h>
 
 namespace winport {
 namespace platform {
 
 inline LPCWSTR wide(const unsigned short* units) { return reinterpret_cast<LPCWSTR>(units); }
+inline LPWSTR wide(unsigned short* units) { return reinterpret_cast<LPWSTR>(units); }
 
 inline HANDLE CreateFileW(const unsigned short* name, DWORD access, DWORD share,
                           LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
@@ -38,6 +40,11 @@ inline BOOL SetFileAttributesW(const unsigned short* name, DWORD attributes) {
 }
 inline HANDLE FindFirstFileW(const unsigned short* name, LPWIN32_FIND_DATAW data) {
   return ::FindFirstFileW(wide(name), data);
+}
+
+inline DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
+                            unsigned short* buffer, DWORD size, va_list* arguments) {
+  return ::FormatMessageW(flags, source, messageId, languageId, wide(buffer), size, arguments);
 }
 
 using ::CloseHandle;

@@ -94,12 +94,15 @@ int renameIfFree(const char* from, const char* to, bool directory) {
 
 // Puts `from` in the place of the existing file `to` in one step: a file by a rename; a
 // directory, which a rename does not put over a file, by trading places with the file and then
-// removing it.
+// removing it. A file that cannot be removed so trades back, and the move fails.
 int renameOver(const char* from, const char* to, bool directory) {
   if (!directory) return sys::rename(from, to);
   if (sys::renameExchange(from, to) == 0) {
-    sys::unlink(from);
-    return 0;
+    if (sys::unlink(from) == 0 || errno == ENOENT) return 0;
+    const int error = errno;
+    sys::renameExchange(from, to);
+    errno = error;
+    return -1;
   }
   if (errno != EINVAL && errno != ENOSYS) return -1;
   // Without the exchange the file must go first; a file system of its own cannot take the

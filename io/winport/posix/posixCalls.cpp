@@ -32,67 +32,62 @@ constexpr unsigned kRenameNoReplace = 1;
 constexpr unsigned kRenameExchange = 2;
 
 int renameWithFlags(const char* from, const char* to, unsigned flags) {
-  countCall();
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+  return made("renameat2", [&] {
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+  });
 }
 
 }  // namespace
 
 int open(const char* path, int flags, mode_t mode) {
-  return retryInterrupted([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  return retryInterrupted("open", [&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
 int openat(int dirFd, const char* name, int flags, mode_t mode) {
-  return retryInterrupted([&] { return ::openat(dirFd, name, flags | O_CLOEXEC, mode); });
+  return retryInterrupted("openat", [&] { return ::openat(dirFd, name, flags | O_CLOEXEC, mode); });
 }
 
 int close(int fd) {
-  countCall();
-  return ::close(fd);
+  return made("close", [&] { return ::close(fd); });
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
-  countCall();
-  return ::lseek(fd, offset, whence);
+  return made("lseek", [&] { return ::lseek(fd, offset, whence); });
 }
 
 int fstat(int fd, struct stat* info) {
-  countCall();
-  return ::fstat(fd, info);
+  return made("fstat", [&] { return ::fstat(fd, info); });
 }
 
 int stat(const char* path, struct stat* info) {
-  countCall();
-  return ::stat(path, info);
+  return made("stat", [&] { return ::stat(path, info); });
 }
 
 int lstat(const char* path, struct stat* info) {
-  countCall();
-  return ::lstat(path, info);
+  return made("lstat", [&] { return ::lstat(path, info); });
 }
 
 int fstatat(int dirFd, const char* name, struct stat* info, int flags) {
-  countCall();
-  return ::fstatat(dirFd, name, info, flags);
+  return made("fstatat", [&] { return ::fstatat(dirFd, name, info, flags); });
 }
 
 int statx(int dirFd, const char* name, int flags, struct statx* info) {
-  countCall();
-  return ::statx(dirFd, name, flags, STATX_TYPE, info);
+  return made("statx", [&] { return ::statx(dirFd, name, flags, STATX_TYPE, info); });
 }
 
 int ftruncate(int fd, off_t length) {
-  return retryInterrupted([&] { return ::ftruncate(fd, length); });
+  return retryInterrupted("ftruncate", [&] { return ::ftruncate(fd, length); });
 }
 
 int fsync(int fd) {
-  return retryInterrupted([&] { return ::fsync(fd); });
+  return retryInterrupted("fsync", [&] { return ::fsync(fd); });
 }
 
 int startWriteBack(int fd) {
   countWriteBack();
 #if defined(SYNC_FILE_RANGE_WRITE)
-  return retryInterrupted([&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
+  return retryInterrupted("sync_file_range",
+                          [&] { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
 #else
   (void)fd;
   return 0;
@@ -100,43 +95,35 @@ int startWriteBack(int fd) {
 }
 
 int fchmod(int fd, mode_t mode) {
-  countCall();
-  return ::fchmod(fd, mode);
+  return made("fchmod", [&] { return ::fchmod(fd, mode); });
 }
 
 int futimens(int fd, const struct timespec times[2]) {
-  countCall();
-  return ::futimens(fd, times);
+  return made("futimens", [&] { return ::futimens(fd, times); });
 }
 
 int mkdir(const char* path, mode_t mode) {
-  countCall();
-  return ::mkdir(path, mode);
+  return made("mkdir", [&] { return ::mkdir(path, mode); });
 }
 
 int rmdir(const char* path) {
-  countCall();
-  return ::rmdir(path);
+  return made("rmdir", [&] { return ::rmdir(path); });
 }
 
 int unlink(const char* path) {
-  countCall();
-  return ::unlink(path);
+  return made("unlink", [&] { return ::unlink(path); });
 }
 
 int unlinkat(int dirFd, const char* name, int flags) {
-  countCall();
-  return ::unlinkat(dirFd, name, flags);
+  return made("unlinkat", [&] { return ::unlinkat(dirFd, name, flags); });
 }
 
 int link(const char* from, const char* to) {
-  countCall();
-  return ::link(from, to);
+  return made("link", [&] { return ::link(from, to); });
 }
 
 int rename(const char* from, const char* to) {
-  countCall();
-  return ::rename(from, to);
+  return made("rename", [&] { return ::rename(from, to); });
 }
 
 int renameNoReplace(const char* from, const char* to) {
@@ -148,70 +135,60 @@ int renameExchange(const char* from, const char* to) {
 }
 
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {
-  countCall();
-  return ::fgetxattr(fd, name, value, size);
+  return made("fgetxattr", [&] { return ::fgetxattr(fd, name, value, size); });
 }
 
 ssize_t getxattr(const char* path, const char* name, void* value, std::size_t size) {
-  countCall();
-  return ::getxattr(path, name, value, size);
+  return made("getxattr", [&] { return ::getxattr(path, name, value, size); });
 }
 
 int fsetxattr(int fd, const char* name, const void* value, std::size_t size) {
-  countCall();
-  return ::fsetxattr(fd, name, value, size, 0);
+  return made("fsetxattr", [&] { return ::fsetxattr(fd, name, value, size, 0); });
 }
 
 int fremovexattr(int fd, const char* name) {
-  countCall();
-  return ::fremovexattr(fd, name);
+  return made("fremovexattr", [&] { return ::fremovexattr(fd, name); });
 }
 
 DIR* fdopendir(int dirFd) {
-  countCall();
-  return ::fdopendir(dirFd);
+  return made("fdopendir", [&] { return ::fdopendir(dirFd); });
 }
 
 struct dirent* readdir(DIR* dir) {
-  countCall();
-  return ::readdir(dir);
+  return made("readdir", [&] { return ::readdir(dir); });
 }
 
 int closedir(DIR* dir) {
-  countCall();
-  return ::closedir(dir);
+  return made("closedir", [&] { return ::closedir(dir); });
 }
 
 ssize_t readlink(const char* path, char* buffer, std::size_t size) {
-  countCall();
-  return ::readlink(path, buffer, size);
+  return made("readlink", [&] { return ::readlink(path, buffer, size); });
 }
 
 int getDescriptorLimit(struct rlimit* limit) {
-  countCall();
-  return ::getrlimit(RLIMIT_NOFILE, limit);
+  return made("getrlimit", [&] { return ::getrlimit(RLIMIT_NOFILE, limit); });
 }
 
 int setDescriptorLimit(const struct rlimit* limit) {
-  countCall();
-  return ::setrlimit(RLIMIT_NOFILE, limit);
+  return made("setrlimit", [&] { return ::setrlimit(RLIMIT_NOFILE, limit); });
 }
 
 pid_t getpid() {
-  countCall();
-  return ::getpid();
+  return made("getpid", [&] { return ::getpid(); });
 }
 
 std::string getcwd() {
-  countCall();
   char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
+  if (made("getcwd", [&] { return ::getcwd(buffer, sizeof buffer); }) == nullptr) {
+    return std::string();
+  }
   return buffer;
 }
 
 std::string realpath(const char* path) {
-  countCall();
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> resolved(
+      made("realpath", [&] { return ::realpath(path, nullptr); }), &std::free);
   return resolved ? std::string(resolved.get()) : std::string();
 }
 

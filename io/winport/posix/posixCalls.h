@@ -1,7 +1,8 @@
-// The POSIX system calls that winport makes, each counted once per call in the test variant
-// (WINPORT_TESTING) so that tests can see how much work a Win32 call cost. Every function has the
-// POSIX function's arguments, result and errno; reads and writes are retried on EINTR. Nothing else
-// in winport calls the system.
+// The POSIX system calls that winport makes. In the test variant (WINPORT_TESTING) each is counted
+// once per call, so that tests can see how much work a Win32 call cost, and may be refused as a
+// test scheduled it, so that tests can run winport's handling of a failing system. Every function
+// has the POSIX function's arguments, result and errno; reads and writes are retried on EINTR.
+// Nothing else in winport calls the system.
 #ifndef WINPORT_POSIX_POSIXCALLS_H
 #define WINPORT_POSIX_POSIXCALLS_H
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 // Offsets and sizes are 64-bit values that reach these calls unchanged.
 static_assert(sizeof(off_t) == 8, "winport needs 64-bit file offsets (_FILE_OFFSET_BITS=64)");
@@ -83,16 +85,43 @@ unsigned long writeBackCount();
 void resetCount();
 // Counts one call.
 void countCall();
+// Whether a test has refused this call of the system's function `name`; errno then holds the
+// error the test chose. A transfer passes its `count`, which a test may lower instead.
+bool refused(const char* name, std::size_t* count);
+// Drops every refusal that tests scheduled.
+void clearRefusals();
+
+// The value by which a call of the system returning `Result` tells failure.
+template <typename Result>
+Result failureValue() {
+  if constexpr (std::is_pointer_v<Result>) {
+    return nullptr;
+  } else {
+    return Result(-1);
+  }
+}
+
+// Makes `call()`, the system's function `name`, counting it; a call that a test refused is not
+// made and fails. A transfer passes its `count`, which `call` must read only once made.
+template <typename Call>
+auto made(const char* name, Call call, std::size_t* count = nullptr) -> decltype(call()) {
+  countCall();
+  if (refused(name, count)) return failureValue<decltype(call())>();
+  return call();
+}
 #else
-inline void countCall() {}
+// The shipped variant makes every call, counting nothing.
+template <typename Call>
+auto made(const char*, Call call, std::size_t* = nullptr) -> decltype(call()) {
+  return call();
+}
 #endif
 
-// Makes `call()`, counting it, again while it fails with EINTR.
+// Makes `call()` as made() does, again while it fails with EINTR.
 template <typename Call>
-auto retryInterrupted(Call call) {
+auto retryInterrupted(const char* name, Call call, std::size_t* count = nullptr) {
   for (;;) {
-    countCall();
-    auto result = call();
+    auto result = made(name, call, count);
     if (result >= 0 || errno != EINTR) return result;
   }
 }
@@ -100,19 +129,23 @@ auto retryInterrupted(Call call) {
 // Inline, so that no call of its own comes between a Win32 transfer and the system's: each
 // function return after a system call costs time where the kernel guards its return path.
 inline ssize_t read(int fd, void* buffer, std::size_t count) {
-  return retryInterrupted([&] { return ::read(fd, buffer, count); });
+  const auto call = [&] { return ::read(fd, buffer, count); };
+  return retryInterrupted("read", call, &count);
 }
 
 inline ssize_t write(int fd, const void* buffer, std::size_t count) {
-  return retryInterrupted([&] { return ::write(fd, buffer, count); });
+  const auto call = [&] { return ::write(fd, buffer, count); };
+  return retryInterrupted("write", call, &count);
 }
 
 inline ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
-  return retryInterrupted([&] { return ::pread(fd, buffer, count, offset); });
+  const auto call = [&] { return ::pread(fd, buffer, count, offset); };
+  return retryInterrupted("pread", call, &count);
 }
 
 inline ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
-  return retryInterrupted([&] { return ::pwrite(fd, buffer, count, offset); });
+  const auto call = [&] { return ::pwrite(fd, buffer, count, offset); };
+  return retryInterrupted("pwrite", call, &count);
 }
 
 }  // namespace sys

@@ -15,6 +15,7 @@ set(WINPORT_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fileIo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filePointer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileSize.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/formatMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/handles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/heldDirectories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lastError.cpp
@@ -29,4 +30,5 @@ set(WINPORT_POSIX_SOURCES
 
 # Built into the test variant only, with WINPORT_TESTING defined.
 set(WINPORT_POSIX_TESTING_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/refusals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testingHooks.cpp)

@@ -1,5 +1,6 @@
 // What the test seam offers on POSIX only: the counts of system calls and the hook into the
-// shell's tree removal. Built into the test variant of winport alone.
+// shell's tree removal (the refusals of system calls are in refusals.cpp). Built into the test
+// variant of winport alone.
 #include <winport/testing.h>
 
 #include <mutex>
@@ -43,7 +44,10 @@ void beforeRemoval(const WalkPath& path) {
 
 namespace posix {
 
-void resetCounters() { sys::resetCount(); }
+void resetCounters() {
+  sys::resetCount();
+  sys::clearRefusals();
+}
 
 }  // namespace posix
 

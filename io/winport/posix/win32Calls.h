@@ -1,12 +1,14 @@
 // The Win32 calls as the POSIX implementation answers them, in namespace winport::posix: the
-// calls of <winport/fileapi.h> and <winport/shellapi.h> with the same arguments, results and
-// promises. Only the layers above (the shipped forwarders, the test seam) call them.
+// calls of <winport/fileapi.h>, <winport/shellapi.h> and <winport/winbase.h> with the same
+// arguments, results and promises. Only the layers above (the shipped forwarders, the test seam)
+// call them.
 #ifndef WINPORT_POSIX_WIN32CALLS_H
 #define WINPORT_POSIX_WIN32CALLS_H
 
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/types.h>
+#include <winport/winbase.h>
 
 namespace winport {
 namespace posix {
@@ -36,9 +38,11 @@ HANDLE FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE search);
 int SHFileOperationW(SHFILEOPSTRUCTW* operation);
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, va_list* arguments);
 
 #if defined(WINPORT_TESTING)
-// The test variant only: clears the count of system calls.
+// The test variant only: clears the count of system calls and their refusals.
 void resetCounters();
 #endif
 

@@ -1,6 +1,7 @@
 // The shipped layer: each call goes straight to the platform, with nothing counted or checked.
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
+#include <winport/winbase.h>
 
 #include "platform/platform.h"
 
@@ -79,5 +80,10 @@ BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data) {
 BOOL FindClose(HANDLE search) { return platform::FindClose(search); }
 
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) { return platform::SHFileOperationW(operation); }
+
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
+                     unsigned short* buffer, DWORD size, va_list* arguments) {
+  return platform::FormatMessageW(flags, source, messageId, languageId, buffer, size, arguments);
+}
 
 }  // namespace winport

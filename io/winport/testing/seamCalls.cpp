@@ -4,6 +4,7 @@
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/testing.h>
+#include <winport/winbase.h>
 
 #include "platform/platform.h"
 #include "testing/changeObserver.h"
@@ -300,6 +301,13 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
   }
   if (operation != nullptr) operation->fAnyOperationsAborted = FALSE;
   return static_cast<int>(entry.error);
+}
+
+// Reads no file and changes nothing: passed through, neither counted nor failed, as the last
+// error's calls are.
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
+                     unsigned short* buffer, DWORD size, va_list* arguments) {
+  return platform::FormatMessageW(flags, source, messageId, languageId, buffer, size, arguments);
 }
 
 }  // namespace winport

@@ -1,10 +1,13 @@
 // MoveFileExW between two POSIX file systems: files are copied then removed.
 #include <winport/drives.h>
 #include <winport/fileapi.h>
+#include <winport/testing.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "winport/posix/secondFileSystemDrive.h"
 #include "winport/winportTest.h"
@@ -131,6 +134,50 @@ TEST_F(CrossDeviceMoveTest, ReplacingAcrossFileSystemsCopiesOverAPlainFile) {
         << at;
     std::filesystem::permissions(other_.root() / "ro.txt", std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
+  }
+}
+
+// A copy that the system refuses at any step fails with its error, leaves the destination as it
+// was and nothing beside it, and the source stays; one that the system writes in pieces is whole.
+TEST_F(CrossDeviceMoveTest, ACopyThatTheSystemRefusesLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    const char* to;  // S:\b.txt holds "b" and is replaced; S:\new.txt is new
+    const char* call;
+    unsigned long nth;
+    int error;  // what `call` fails with; 0: the write moves one byte only
+    DWORD lastError;
+  } cases[] = {
+      {"the copy's file", "S:\\new.txt", "open", 2, ENOSPC, ERROR_DISK_FULL},
+      {"a read", "S:\\new.txt", "read", 1, EIO, ERROR_IO_DEVICE},
+      {"a write", "S:\\new.txt", "write", 1, ENOSPC, ERROR_DISK_FULL},
+      {"the times", "S:\\b.txt", "futimens", 1, EPERM, ERROR_ACCESS_DENIED},
+      {"the flush", "S:\\b.txt", "fsync", 1, EIO, ERROR_IO_DEVICE},
+      {"the copy's new name", "S:\\new.txt", "renameat2", 2, EIO, ERROR_IO_DEVICE},
+      {"the copy's name over a file", "S:\\b.txt", "rename", 2, EIO, ERROR_IO_DEVICE},
+      {"a write in pieces", "S:\\new.txt", "write", 1, 0, ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(other_.root());
+    std::filesystem::create_directory(other_.root());
+    std::ofstream(other_.root() / "b.txt") << "b";
+    drive_.write("a.txt", "data");
+    if (c.error != 0) {
+      winport::testing::failNthSystemCall(c.call, c.nth, c.error);
+    } else {
+      winport::testing::shortenNthSystemCall(c.call, c.nth, 1);
+    }
+    const BOOL moved = winport::MoveFileExW(path("a.txt").c_str(), W(c.to).c_str(),
+                                            MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
+    EXPECT_EQ(moved ? ERROR_SUCCESS : winport::GetLastError(), c.lastError) << c.name;
+    const std::string to = std::string(c.to).substr(3);
+    const bool replacing = to == "b.txt";
+    EXPECT_EQ(readPosix(other_.root() / to), moved ? "data" : replacing ? "b" : "") << c.name;
+    EXPECT_EQ(drive_.exists("a.txt"), !moved) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other_.root()),
+                            std::filesystem::directory_iterator()),
+              moved && !replacing ? 2 : 1)
+        << c.name;
   }
 }
 

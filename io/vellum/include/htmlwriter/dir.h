@@ -7,12 +7,27 @@
 // units), names no directory: creating it, moving to it and testing it fail without touching
 // anything.
 //
-// The last error: after a false moveDir, GetLastError gives the system's cause (the move's, or
+// The last error. After a false moveDir, GetLastError gives the system's cause (the move's, or
 // the existence query's when the directory is gone), except for an empty or unusable
-// destination, which leaves it as it was. createDir, deleteDir and the relative removals give
-// no dependable cause: creation also fails on a file in the way, which a query finds rather
-// than the system refusing, and removals may end in the shell's delete, which reports through
-// its result.
+// destination, which leaves it as it was. After a false createDir, deleteDir,
+// deleteRelativeFile or deleteRelativeDir, and after a constructor whose isValid() is false
+// (isValid leaves the last error as it was), it gives the cause of the step that failed, which
+// no later step overwrites:
+// - the system's refusal: ERROR_ACCESS_DENIED (also a read-only folder to remove),
+//   ERROR_SHARING_VIOLATION (a file open in another program), ERROR_DISK_FULL,
+//   ERROR_DIR_NOT_EMPTY, ERROR_INVALID_NAME (a name the system refuses), ERROR_PATH_NOT_FOUND
+//   (a drive that does not exist, a missing folder on the way of a removal), and so on; a
+//   removal that ends in the shell's delete turns the shell's result into the Win32 code of
+//   its cause;
+// - ERROR_ALREADY_EXISTS when a file bears the directory's name, ERROR_DIRECTORY when a file
+//   stands where a folder on the way must be;
+// - ERROR_FILENAME_EXCED_RANGE for a directory to create whose path has more than 247 units
+//   (Windows' limit, which the library keeps itself, so that it holds where the system does
+//   not keep it), a path to remove of MAX_PATH (260) units or more, and a value of more than
+//   32767 units, all counted as given;
+// - ERROR_INVALID_NAME for a value holding a zero unit, and for a path to remove holding the
+//   wildcards `*` or `?`, which the shell would expand;
+// - ERROR_INVALID_PARAMETER for an absolute `rel` given to a relative removal.
 #ifndef HTMLWRITER_DIR_H
 #define HTMLWRITER_DIR_H
 
@@ -58,13 +73,15 @@ class VELLUM_API Dir {
   // A new Dir (owned by the caller) created at path().Append(rel), returned also when the
   // creation failed; null for an absolute `rel`.
   Dir* createRelativeDir(const FilePath& rel, bool* created);
-  // Removals and tests relative to this directory; false for an absolute `rel`.
+  // Removals and tests relative to this directory; false for an absolute `rel`, which the
+  // removals also report as ERROR_INVALID_PARAMETER.
   bool deleteRelativeFile(const FilePath& rel);
   bool deleteRelativeDir(const FilePath& rel, bool recursive);
   bool isRelFileExist(const FilePath& rel);
   bool isRelDirExist(const FilePath& rel);
 
-  // A directory exists at the path now.
+  // A directory exists at the path now. Leaves the last error as it was, so that after a
+  // constructor it still tells why the creation failed.
   bool isValid() const;
   // True when this directory and `other` are known to be two: the system shows each with an
   // identity of its own (volume serial number and file index), or nothing can bear `other`.

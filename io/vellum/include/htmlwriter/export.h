@@ -1,5 +1,9 @@
-// VELLUM_API marks the classes and data that the vellum library exports. Code linked with the
-// static form of the library (VELLUM_STATIC) takes them as its own.
+// VELLUM_API marks the classes and data that the vellum library exports. The library ships as
+// a shared library only (vellum.dll with its import library on Windows, libvellum.so
+// elsewhere), and a host defines none of the macros below: on Windows it then imports the
+// classes from the DLL. VELLUM_BUILDING is defined while the library itself is compiled, and
+// VELLUM_STATIC by the project's own tests, which link the library's objects from a static
+// archive and so take the classes as their own.
 #ifndef HTMLWRITER_EXPORT_H
 #define HTMLWRITER_EXPORT_H
 

@@ -10,8 +10,10 @@
 // closeFile reaches the system and the system refuses, GetLastError gives the system's cause.
 // A call that refuses its input first (no open handle, no disposition among the open flags, a
 // negative offset or count, a value holding a zero unit or longer than 32767 units) leaves the
-// last error as it was. deleteFile
-// gives no dependable cause: it may end in the shell's delete, which reports through its result.
+// last error as it was. A false deleteFile gives the cause of its removal's failure as Dir's
+// removals do (dir.h): the system's, the shell's result as the Win32 code of its cause,
+// ERROR_FILENAME_EXCED_RANGE for a path of MAX_PATH (260) units or more, ERROR_INVALID_NAME for
+// one holding a zero unit or the wildcards `*` or `?`.
 #ifndef HTMLWRITER_FILE_H
 #define HTMLWRITER_FILE_H
 

@@ -1,8 +1,8 @@
 // The test seam: scheduled failures of chosen calls, call counts and the counts of open handles
-// and searches, on every platform; on POSIX also the count of system calls and a hook into the
-// shell's tree removal. The seam is the layer that answers winport's calls in the test variant of
-// winport (target winport_testing), which tests and benchmarks link in place of the shipped one;
-// the shipped libraries hold none of it.
+// and searches, on every platform; on POSIX also the count of system calls, their refusals and a
+// hook into the shell's tree removal. The seam is the layer that answers winport's calls in the
+// test variant of winport (target winport_testing), which tests and benchmarks link in place of
+// the shipped one; the shipped libraries hold none of it.
 #ifndef WINPORT_TESTING_H
 #define WINPORT_TESTING_H
 
@@ -51,7 +51,8 @@ void failNthCall(Call call, unsigned long n, DWORD error);
 // handles too).
 void failAllCallsFrom(unsigned long n, DWORD error);
 
-// Clears every schedule, the call counts and, on POSIX, the system-call count.
+// Clears every schedule, the call counts and, on POSIX, the system-call count and the system
+// calls refused.
 void reset();
 
 // How many times `call` was made since the last reset(), failed ones included.
@@ -110,7 +111,8 @@ using CallHook = void (*)(Call call, void* context);
 void setCallHook(CallHook hook, void* context);
 
 #if !defined(_WIN32)
-// How many POSIX system calls winport made on the library's behalf since the last reset().
+// How many POSIX system calls winport made on the library's behalf since the last reset(), the
+// refused ones included.
 unsigned long systemCallCount();
 
 // How many of those calls started the write-back of a file's data without waiting for it: a
@@ -122,6 +124,23 @@ unsigned long writeBackCount();
 // together for the hook only, so only with a hook set can memory run out in the middle of a walk.
 using RemovalHook = void (*)(const char* posixPath, void* context);
 void setRemovalHook(RemovalHook call, void* context);
+
+// The n-th following call (1: the next one) that winport makes of the POSIX function `name` fails
+// with the errno value `error` without being made: it returns the function's failure value (-1,
+// or null for fdopendir and readdir). The names are the system's: open, openat, close, read,
+// write, pread, pwrite, lseek, fstat, stat, lstat, fstatat, statx, ftruncate, fsync,
+// sync_file_range, fchmod, futimens, mkdir, rmdir, unlink, unlinkat, link, rename, renameat2,
+// fgetxattr, getxattr, fsetxattr, fremovexattr, fdopendir, readdir, closedir, readlink, getpid,
+// getrlimit, setrlimit, getcwd and realpath. Replaces an earlier schedule of `name` (n 0 only
+// clears it); schedules of several names stand side by side. A call that winport retries on
+// EINTR (open, openat, the transfers, ftruncate, fsync, sync_file_range) is made again after a
+// refusal with EINTR; a refused close leaves its descriptor open.
+void failNthSystemCall(const char* name, unsigned long n, int error);
+
+// The n-th following call of the transfer `name` (read, write, pread or pwrite) is made for at
+// most `count` bytes, as when the system moves fewer bytes than asked. Replaces an earlier
+// schedule of `name` (n 0 only clears it).
+void shortenNthSystemCall(const char* name, unsigned long n, std::size_t count);
 #endif  // !_WIN32
 
 }  // namespace testing
