@@ -149,6 +149,23 @@ TEST_F(FindFilesTest, ANameFindsItsOwnEntryAlone) {
   }
 }
 
+TEST_F(FindFilesTest, AnEntrysTimesAreItsAttributeTimes) {
+  drive_.write("dir\\f.txt", "12345");
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  ASSERT_TRUE(winport::GetFileAttributesExW(path("dir\\f.txt").c_str(), GetFileExInfoStandard,
+                                            &attributes));
+  WIN32_FIND_DATAW data;
+  const HANDLE search = winport::FindFirstFileW(path("dir\\f.txt").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  winport::FindClose(search);
+  const auto same = [](const FILETIME& a, const FILETIME& b) {
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+  };
+  EXPECT_TRUE(same(data.ftLastWriteTime, attributes.ftLastWriteTime));
+  EXPECT_TRUE(same(data.ftCreationTime, attributes.ftCreationTime));
+  EXPECT_EQ(data.nFileSizeLow, attributes.nFileSizeLow);
+}
+
 TEST_F(FindFilesTest, NamesThatLeadNowhereFailByWhereTheyLead) {
   drive_.write("dir\\file.txt", "x");
   expectRefused({
