@@ -197,7 +197,8 @@ class TreeRemoval {
       }
       level.restore = attributes & kSettable;
     }
-    name_ += vcore::from_utf8("\\*");
+    name_ += '\\';
+    name_ += '*';
     level.search.set(winport::FindFirstFileW(name_.c_str(), entry));
     name_.resize(level.length);
     if (!level.search.isValid()) {

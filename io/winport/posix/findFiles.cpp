@@ -233,23 +233,23 @@ HANDLE FindFirstFileW(LPCWSTR name, LPWIN32_FIND_DATAW data) {
   });
 }
 
-BOOL FindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW data) {
+BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data) {
   return guarded(FALSE, [&] {
-    const SearchPtr search = find(handle);
-    if (!search) return fail(ERROR_INVALID_HANDLE);
+    const SearchPtr open = find(search);
+    if (!open) return fail(ERROR_INVALID_HANDLE);
     if (data == nullptr) return fail(ERROR_NOACCESS);
-    std::lock_guard<std::mutex> lock(search->mutex);
-    const DWORD error = nextEntry(*search, data);
+    std::lock_guard<std::mutex> lock(open->mutex);
+    const DWORD error = nextEntry(*open, data);
     return error ? fail(error) : TRUE;
   });
 }
 
-BOOL FindClose(HANDLE handle) {
+BOOL FindClose(HANDLE search) {
   SearchPtr closed;
   {
     SearchTable& t = searchTable();
     std::lock_guard<std::mutex> lock(t.mutex);
-    const auto it = t.searches.find(handle);
+    const auto it = t.searches.find(search);
     if (it == t.searches.end()) return fail(ERROR_INVALID_HANDLE);
     closed = std::move(it->second);
     t.searches.erase(it);
