@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@ namespace vellum {
 namespace {
 
 using namespace winport;  // the SDK's constants are macros on Windows
+using winport::testing::Call;
 
 namespace fs = std::filesystem;
 
@@ -231,6 +233,63 @@ TEST_F(TreeRemovalTest, AFolderThatStaysKeepsItsReadOnlyAttribute) {
             0u);
   winport::CloseHandle(busy);
   EXPECT_TRUE(removeTree(at("tree"))) << winport::GetLastError();
+}
+
+// An entry that another party changes between its listing and its removal is taken as what it
+// then is: a folder that became a file goes as a file; a file that became a folder stops the
+// walk, and nothing in that folder is touched.
+TEST_F(TreeRemovalTest, AnEntryChangedBehindTheListingIsTakenAsWhatItIs) {
+  struct Change {
+    Call before;          // the call that acts on the entry
+    unsigned long skips;  // how many calls of that kind come before it
+    fs::path entry;
+    bool becomesFolder;
+    bool done = false;
+  };
+  const auto change = [](Call call, void* context) {
+    auto* c = static_cast<Change*>(context);
+    if (c->done || call != c->before || c->skips-- > 0) return;
+    c->done = true;
+    fs::remove_all(c->entry);
+    if (c->becomesFolder) {
+      fs::create_directory(c->entry);
+      std::ofstream(c->entry / "inner.txt") << "inner";
+    } else {
+      std::ofstream(c->entry) << "file";
+    }
+  };
+  const struct {
+    const char* name;
+    std::string entry;
+    Call before;
+    unsigned long skips;  // the tree itself is opened first
+    bool becomesFolder;
+  } cases[] = {
+      {"a folder that became a file", "tree\\sub", Call::CreateFileW, 1, false},
+      {"a file that became a folder", "tree\\f.txt", Call::DeleteFileW, 0, true},
+  };
+  for (const auto& c : cases) {
+    makeFolder("tree");
+    if (c.becomesFolder) {
+      makeFile(c.entry, "f");
+    } else {
+      makeFolder(c.entry);
+    }
+    Change changed{c.before, c.skips, drive_.posix(c.entry), c.becomesFolder};
+    winport::testing::setCallHook(change, &changed);
+    const bool removed = removeTree(at("tree"));
+    const DWORD error = winport::GetLastError();
+    winport::testing::setCallHook(nullptr, nullptr);
+    EXPECT_TRUE(changed.done) << c.name;
+    EXPECT_EQ(removed, !c.becomesFolder) << c.name << ": " << error;
+    if (removed) {
+      expectGone("tree");
+      continue;
+    }
+    EXPECT_EQ(error, ERROR_ACCESS_DENIED) << c.name;
+    EXPECT_EQ(drive_.read(c.entry + "\\inner.txt"), "inner") << c.name;
+    EXPECT_TRUE(removeTree(at("tree"))) << c.name << ": " << winport::GetLastError();
+  }
 }
 
 class TreeRemovalLinkTest : public TreeRemovalTest {

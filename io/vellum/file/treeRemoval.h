@@ -30,15 +30,15 @@ namespace vellum {
 //
 // Against another party changing the tree meanwhile: each folder is held open without delete
 // sharing from before it is read until its entries are gone, and every entry is removed by a
-// name in a folder so held. On Windows no one can rename or remove a held folder, nor put
-// anything in its place, so the walk never leaves the tree; an entry changed between its
-// listing and its removal is taken as what it then is (a link goes as itself, a folder is held
-// and emptied in turn), and what is moved into a held folder goes with the tree. A folder is let
-// go just before its own removal: should another folder take its name then, that one is not
-// removed unless it is empty, and a link put there goes as a link. Under winport the same holds
-// within the process; POSIX lets another process rename a held folder, but winport's calls still
-// reach the folder held wherever it then stands, never what took its name, so the walk still
-// never leaves the tree (the emptied folder then stays where it was moved).
+// name in a folder so held, so the walk never leaves the tree. On Windows no one can rename or
+// remove a held folder, nor put anything in its place. A folder that became a link (or a file)
+// between its listing and its holding goes as itself; a file that became a folder stops the
+// walk (ERROR_ACCESS_DENIED) with nothing in that folder touched. A folder is let go just before
+// its own removal, which removes a link put at its name then as a link, and a folder only when
+// empty. Under winport the same holds within the process; POSIX lets another process rename a
+// held folder and put a link at its name, but winport's calls still reach the folder held
+// wherever it then stands, never what took its name (the emptied folder then stays where it was
+// moved).
 //
 // No recursion: a deep tree takes no deeper stack.
 bool removeTree(const FilePath& path);
