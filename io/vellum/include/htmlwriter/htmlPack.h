@@ -155,6 +155,8 @@ class VELLUM_API HtmlPack {
   bool takeMainPath(const FilePath& path);
   // A part that owns `file`.
   static PartHolder partOf(std::unique_ptr<File> file);
+  // No part: the library's own refusal, with `error` as the last error.
+  static HtmlPart* refusedPart(winport::DWORD error);
   // Moves the written folder over the existing folder `target`, which is set aside meanwhile,
   // under the record of `earlier` saves (open in `record` when it holds leftovers of theirs).
   bool replaceFolder(const FilePath& target, SaveRecordFile& record, const SaveRecord& earlier);
