@@ -149,21 +149,33 @@ TEST_F(PackLastErrorTest, MakingAPageLeavesTheCauseOfTheStepThatFailed) {
 }
 
 TEST_F(PackLastErrorTest, CreatingAPartLeavesTheCauseOfTheStepThatFailed) {
-  const CauseCall withoutFolder{
-      "HtmlPack::createPart without a folder", [](const FilePath& rel, CauseScene& scene) {
-        HtmlPack* pack = scene.keep(std::make_unique<HtmlPack>());
-        pack->createPack(scene.at("report.htm"), 1);
-        return [pack, rel] { return pack->createPart(rel) == nullptr; };
-      }};
+  const CauseCall withoutFolder{"HtmlPack::createPart without a folder",
+                                [](const FilePath& rel, CauseScene& scene) {
+                                  HtmlPack* pack = scene.keep(std::make_unique<HtmlPack>());
+                                  pack->createPack(scene.at("report.htm"), 1);
+                                  return [pack, rel] { return pack->createPart(rel) == nullptr; };
+                                }};
   const std::vector<CauseRow> rows = {
-      {"an absolute path", [](CauseScene& scene) { return scene.at("a.png"); }, {}, {kCreatePart},
+      {"an absolute path",
+       [](CauseScene& scene) { return scene.at("a.png"); },
+       {},
+       {kCreatePart},
        ERROR_INVALID_PARAMETER},
-      {"a path that climbs out", [](CauseScene&) { return P("..\\a.png"); }, {}, {kCreatePart},
+      {"a path that climbs out",
+       [](CauseScene&) { return P("..\\a.png"); },
+       {},
+       {kCreatePart},
        ERROR_INVALID_NAME},
-      {"a device's name", [](CauseScene&) { return P("images\\nul.png"); }, {}, {kCreatePart},
+      {"a device's name",
+       [](CauseScene&) { return P("images\\nul.png"); },
+       {},
+       {kCreatePart},
        ERROR_INVALID_NAME},
-      {"a folder that is missing", [](CauseScene&) { return P("images\\a.png"); }, {},
-       {kCreatePart}, ERROR_PATH_NOT_FOUND},
+      {"a folder that is missing",
+       [](CauseScene&) { return P("images\\a.png"); },
+       {},
+       {kCreatePart},
+       ERROR_PATH_NOT_FOUND},
       {"a folder under the part's name",
        [](CauseScene& scene) {
          scene.mkdir("report.files\\a.png");
@@ -172,11 +184,20 @@ TEST_F(PackLastErrorTest, CreatingAPartLeavesTheCauseOfTheStepThatFailed) {
        {},
        {kCreatePart},
        ERROR_ACCESS_DENIED},
-      {"a part past MAX_PATH", [](CauseScene&) { return P(std::string(250, 'a') + ".png"); }, {},
-       {kCreatePart}, ERROR_FILENAME_EXCED_RANGE},
-      {"a full disk", [](CauseScene&) { return P("a.png"); },
-       failing(Call::CreateFileW, ERROR_DISK_FULL), {kCreatePart}, ERROR_DISK_FULL},
-      {"a package without a folder", [](CauseScene&) { return P("a.png"); }, {}, {withoutFolder},
+      {"a part past MAX_PATH",
+       [](CauseScene&) { return P(std::string(250, 'a') + ".png"); },
+       {},
+       {kCreatePart},
+       ERROR_FILENAME_EXCED_RANGE},
+      {"a full disk",
+       [](CauseScene&) { return P("a.png"); },
+       failing(Call::CreateFileW, ERROR_DISK_FULL),
+       {kCreatePart},
+       ERROR_DISK_FULL},
+      {"a package without a folder",
+       [](CauseScene&) { return P("a.png"); },
+       {},
+       {withoutFolder},
        ERROR_INVALID_FUNCTION},
   };
   expectCauses(drive_, rows);
@@ -193,8 +214,8 @@ class CommitCauses : public DriveTest {
     std::function<void()> make;
     std::function<void()> inject;
     DWORD lastError;
-    bool package;   // the cause meets the package's commit
-    bool page;      // and the page save's
+    bool package;  // the cause meets the package's commit
+    bool page;     // and the page save's
     const char* wineDiffers = nullptr;
   };
 
@@ -208,9 +229,8 @@ class CommitCauses : public DriveTest {
   }
   // Holds `rel` open with `share` until the row is done.
   void holdOpen(const std::string& rel, DWORD share) {
-    HANDLE handle =
-        winport::CreateFileW(vcore::from_utf8(win(rel)).c_str(), GENERIC_READ, share, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = winport::CreateFileW(vcore::from_utf8(win(rel)).c_str(), GENERIC_READ, share,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     held_.push_back(handle);
   }
@@ -220,7 +240,8 @@ class CommitCauses : public DriveTest {
     folder_ = std::string(page ? "page" : "package") + std::to_string(scenes_++);
     drive_.mkdir(folder_);
     oldPage(folder_);
-    const std::string where = std::string(row.cause) + (page ? ", PageSave::commit" : ", "
+    const std::string where = std::string(row.cause) + (page ? ", PageSave::commit"
+                                                             : ", "
                                                                "endHandleOverrideSave");
     std::unique_ptr<PageSave> save;
     std::unique_ptr<HtmlPack> pack;
@@ -269,35 +290,57 @@ TEST_F(CommitCauses, ACommitLeavesTheCauseOfTheStepThatFailed) {
          std::filesystem::remove_all(drive_.posix(folder_ + "/report.files"));
          write("report.files");
        },
-       {}, ERROR_ALREADY_EXISTS, true, true},
+       {},
+       ERROR_ALREADY_EXISTS,
+       true,
+       true},
       {"a folder under the main file's name",
        [this] {
          std::filesystem::remove(drive_.posix(folder_ + "/report.htm"));
          write("report.htm/x");
        },
-       {}, ERROR_ACCESS_DENIED, false, true},
+       {},
+       ERROR_ACCESS_DENIED,
+       false,
+       true},
       {"a read-only main file",
        [this] {
          std::filesystem::permissions(drive_.posix(folder_ + "/report.htm"),
                                       std::filesystem::perms::owner_write,
                                       std::filesystem::perm_options::remove);
        },
-       {}, ERROR_ACCESS_DENIED, false, true},
+       {},
+       ERROR_ACCESS_DENIED,
+       false,
+       true},
       {"a main file that another program holds open",
-       [this] { holdOpen("report.htm", FILE_SHARE_READ | FILE_SHARE_WRITE); }, {},
-       ERROR_ACCESS_DENIED, false, true},
+       [this] { holdOpen("report.htm", FILE_SHARE_READ | FILE_SHARE_WRITE); },
+       {},
+       ERROR_ACCESS_DENIED,
+       false,
+       true},
       {"a file of the old folder that another program holds open",
-       [this] { holdOpen("report.files\\a.png", FILE_SHARE_READ); }, {}, ERROR_ACCESS_DENIED,
-       true, true,
+       [this] { holdOpen("report.files\\a.png", FILE_SHARE_READ); },
+       {},
+       ERROR_ACCESS_DENIED,
+       true,
+       true,
        "Wine renames a folder that holds a file open without delete sharing; Windows refuses"},
       {"every set-aside name taken",
        [this] {
          for (unsigned n = 1; n <= 999; ++n) write("report.~" + std::to_string(n));
        },
-       {}, ERROR_FILE_EXISTS, true, true},
+       {},
+       ERROR_FILE_EXISTS,
+       true,
+       true},
       // The page save holds its record open from its beginning; a package's commit makes one.
-      {"someone's file under the record's name", [this] { write("report.~save"); }, {},
-       ERROR_FILE_EXISTS, true, false},
+      {"someone's file under the record's name",
+       [this] { write("report.~save"); },
+       {},
+       ERROR_FILE_EXISTS,
+       true,
+       false},
       {"a full disk when the parts are flushed", nothing,
        failing(Call::FlushFileBuffers, ERROR_DISK_FULL), ERROR_DISK_FULL, true, true},
       {"a failing device when the folder moves", nothing,

@@ -506,6 +506,9 @@ TEST_F(PageSaveTest, RecoveryReadsOnlyItsOwnRecords) {
 
     PageSave save;
     EXPECT_EQ(save.begin(P(kPage)), c.removed) << "a name holding no record blocks the save";
+    if (!c.removed) {
+      EXPECT_EQ(winport::GetLastError(), ERROR_FILE_EXISTS);
+    }
   }
 }
 

@@ -110,7 +110,9 @@ TEST_F(PageSaveSystemFailureTest, EveryStepThatFailsLeavesItsCauseAndOnePage) {
     CallCounts counts{};
     const std::string probe = arrange(e.oldPage);
     winport::DWORD cause = 0;
-    ASSERT_TRUE(run(probe, [&] { winport::testing::reset(); }, &cause)) << e.name;
+    ASSERT_TRUE(run(
+        probe, [&] { winport::testing::reset(); }, &cause))
+        << e.name;
     counts = countedCalls();
     winport::testing::reset();
     EXPECT_FALSE(faultsFor(counts).empty()) << e.name;
@@ -118,7 +120,8 @@ TEST_F(PageSaveSystemFailureTest, EveryStepThatFailsLeavesItsCauseAndOnePage) {
       const std::string where = std::string(e.name) + ", " + describe(fault);
       const std::string folder = arrange(e.oldPage);
       const std::size_t handles = OpenHandles();
-      const bool done = run(folder, [&] { inject(fault); }, &cause);
+      const bool done = run(
+          folder, [&] { inject(fault); }, &cause);
       winport::testing::reset();
       if (!done) {
         EXPECT_EQ(cause, fault.error) << where;
