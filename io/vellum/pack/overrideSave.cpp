@@ -16,7 +16,12 @@ namespace vellum {
 
 namespace {
 
-// The written folder has a final name of its own: the two names differ, letter case aside.
+// The written folder has a final name of its own: the two names differ, letter case aside, as
+// the C runtime's _wcsicmp compares them. That is the package's only comparison of names without
+// regard to case, a first sieve: whether two names that differ are one folder all the same
+// (other separators, "." or "..", a short name) only the system can tell, by the folders'
+// identities. Device names follow Windows' own rule (deviceName.h), and the folders of a move are
+// compared exactly, since flushing one folder twice is merely slower.
 bool hasOtherFinalName(const FilePath& folder) {
   return !folder.value().empty() && !folder.valueOriginal().empty() &&
          winport::_wcsicmp(folder.value().c_str(), folder.valueOriginal().c_str()) != 0;
