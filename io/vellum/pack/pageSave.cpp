@@ -55,7 +55,7 @@ DWORD obstacleTo(const SaveNames& names) {
   if (queryPathInfo(names.mainFile, &info) && (info.isDirectory || info.isReadOnly)) {
     return ERROR_ACCESS_DENIED;
   }
-  if (queryPathInfo(names.folder, &info) && !info.isDirectory) return ERROR_DIRECTORY;
+  if (queryPathInfo(names.folder, &info) && !info.isDirectory) return ERROR_ALREADY_EXISTS;
   return ERROR_SUCCESS;
 }
 
@@ -117,6 +117,11 @@ bool PageSave::Progress::begin(const FilePath& page) {
   if (isUnfitPage(page)) return refuse(ERROR_INVALID_NAME);
   const FilePath mainFile = mainFileOf(page);
   const FilePath recordPath = recordOf(mainFile);
+  // The record's name is the longest of the final names; Windows would answer one past
+  // MAX_PATH with a missing folder, which misleads.
+  if (const DWORD refusal = pathRefusal(recordPath.value(), kLongestPlainPath)) {
+    return refuse(refusal);
+  }
   SaveRecord earlier;
   if (settleRecordAt(recordPath, record, &earlier) == PageRecovery::kFailed) return false;
 
