@@ -1,5 +1,6 @@
 #include <htmlwriter/pageSave.h>
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -234,7 +235,12 @@ bool PageSave::Progress::abandon() {
 PageSave::PageSave() : progress_(std::make_unique<Progress>()) {}
 
 PageSave::~PageSave() {
-  if (isOpen()) abandon();
+  if (!isOpen()) return;
+  // A destructor lets nothing out: should memory run out, the record stays for recovery.
+  try {
+    abandon();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool PageSave::begin(const FilePath& page) { return progress_->begin(page); }

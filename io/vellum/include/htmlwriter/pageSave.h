@@ -32,7 +32,9 @@
 // component; ERROR_FILE_EXISTS when every working name is taken or the record's name holds a
 // file that is not a record; ERROR_INVALID_FUNCTION for a call the save's state does not allow.
 //
-// Not copyable; used by one thread at a time. Destroying a save that is still open abandons it.
+// Memory running out raises std::bad_alloc from any call but the destructor, leaving what
+// recover() takes back to one whole page. Not copyable; used by one thread at a time. Destroying
+// a save that is still open abandons it.
 #ifndef HTMLWRITER_PAGESAVE_H
 #define HTMLWRITER_PAGESAVE_H
 
@@ -55,7 +57,8 @@ enum class PageRecovery {
 class VELLUM_API PageSave {
  public:
   PageSave();
-  // Abandons a save that is still open (its result is dropped).
+  // Abandons a save that is still open (its result is dropped; should memory run out, the record
+  // stays for recovery).
   ~PageSave();
   PageSave(const PageSave&) = delete;
   PageSave& operator=(const PageSave&) = delete;
