@@ -15,9 +15,11 @@
 
 #include <support/failingAllocator.h>
 #include <support/unitStrings.h>
+#include <winport/com.h>
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
+#include "fakeStream.h"
 #include "file/treeRemoval.h"
 #include "fileFixture.h"
 
@@ -179,6 +181,44 @@ TEST_F(AllocationFailureTest, RemoveTreePassesAShortageOnAndKeepsWhatItDidNotRem
     }
     EXPECT_TRUE(removeTree(at("tree"))) << n;
   }
+}
+
+// Letting the handle go revokes the stream made over it without taking memory, however often
+// the File made one before; so does the File's destruction.
+TEST_F(AllocationFailureTest, RevokingTheOwnStreamTakesNoMemory) {
+  using namespace winport;
+  vellum_test::FakeStream attached;
+  struct Case {
+    const char* name;
+    std::function<void(File&)> letGo;
+    int cycles;  // streams made and revoked in turn
+  } cases[] = {
+      {"closed", [](File& f) { f.closeFile(); }, 5},
+      {"released", [](File& f) { winport::CloseHandle(f.release()); }, 5},
+      {"another handle adopted", [](File& f) { f.createFile(nullptr); }, 5},
+      {"a stream attached", [&](File& f) { f.attachStream(&attached); }, 1},
+  };
+  for (const Case& c : cases) {
+    File file;
+    for (int cycle = 0; cycle < c.cycles; ++cycle) {
+      ASSERT_TRUE(file.createFile(at("a.txt"), kCreate, nullptr, nullptr)) << c.name;
+      IStream* stream = file.stream();
+      {
+        const vellum_test::FailAllocationsFrom exhausted(1);
+        c.letGo(file);
+      }
+      EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_REVERTED) << c.name << " " << cycle;
+      stream->Release();
+    }
+  }
+  auto file = std::make_unique<File>(at("a.txt"), kCreate, nullptr, nullptr);
+  IStream* stream = file->stream();
+  {
+    const vellum_test::FailAllocationsFrom exhausted(1);
+    file.reset();
+  }
+  EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_REVERTED);
+  EXPECT_EQ(stream->Release(), 0u);
 }
 
 }  // namespace

@@ -215,18 +215,27 @@ TEST_F(OverrideSaveTest, AFileUnderTheFinalFolderNameStopsTheCommitWithNothingCl
   EXPECT_EQ(drive_.read("docs/report.files"), "a file");
 }
 
-// A file under the first set-aside name stays as it is; a folder under the next is taken for
-// one that a commit over the document cut short left behind, and goes. The old folder goes
-// aside under the first name free, then away.
-TEST_F(OverrideSaveTest, TheOldFolderIsSetAsideUnderAFreeName) {
+// Names beside the folder that no record of the library's covers are never taken for its own,
+// however like its set-aside names they look: the old folder goes aside under the first name
+// free, then away, and they stay. A written folder may even lie inside one of them.
+TEST_F(OverrideSaveTest, NamesThatNoRecordCoversAreNeverTouched) {
   drive_.write("docs/report.~1", "a file");
-  drive_.write("docs/report.~2/left.png", "left behind");
+  drive_.write("docs/report.~2/left.png", "the user's own");
   startSave();
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_EQ(drive_.read("docs/report.~1"), "a file");
-  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "report.~1", "x1.htm"}));
+  EXPECT_EQ(drive_.read("docs/report.~2/left.png"), "the user's own");
+  EXPECT_EQ(drive_.names("docs"),
+            (Names{"report.files", "report.htm", "report.~1", "report.~2", "x1.htm"}));
   expectPartsClosed();
+
+  pack_ = std::make_unique<HtmlPack>(P("T:\\docs\\report.~2\\x2.htm", "T:\\docs\\report.htm"), 0);
+  ASSERT_TRUE(WriteThroughStream(pack_->createPart(P("image001.png")), "newer png"));
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "newer png");
+  EXPECT_EQ(drive_.names("docs/report.~2"), (Names{"left.png", "x2.htm"}));
+  EXPECT_EQ(drive_.read("docs/report.~2/left.png"), "the user's own");
 }
 
 // A link to nothing, which neither existence test sees, still bears its name: the old folder
@@ -299,8 +308,9 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
       // The files of a set-aside copy lie beyond the longest path the system takes, where
-      // Windows' shell may not reach them: such a copy may stay, and the commit is done.
-      Names setAsideNames;
+      // Windows' shell may not reach them: such a copy may stay under its record, and the
+      // commit is done.
+      Names setAsideNames{stem + ".~save"};
       for (unsigned n = 1; n <= c.leftovers + 1; ++n) {
         setAsideNames.insert(stem + ".~" + std::to_string(n));
       }
@@ -313,43 +323,34 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
   }
 }
 
-// A commit cut short by a crash leaves the old folder under a set-aside name: the next commit
-// over the document puts it back when the final name holds nothing, and removes it when the
-// final name holds a page. Put back, it is the old folder again should this commit fail.
-TEST_F(OverrideSaveTest, AFolderThatACutShortCommitSetAsideIsPutBackOrRemoved) {
+// A commit cut short at any of its calls (every call from there on failing, as when the
+// process dies) leaves the old folder or the new one in place, or the old one aside under its
+// record; the next commit over the document sets that right and commits, leaving nothing of the
+// first beside the page but its working copy.
+TEST_F(OverrideSaveTest, ACommitCutShortAnywhereIsSetRightByTheNextOne) {
   using namespace winport;
-  const struct {
-    const char* name;
-    bool finalFolder;        // report.files stands beside the set-aside folders
-    unsigned leftovers;      // folders under report.~1, report.~2, ...
-    unsigned long failMove;  // the move that fails (0: none)
-  } cases[] = {
-      {"cut short between the moves", false, 1, 0},
-      {"cut short before the removal", true, 1, 0},
-      {"two cut short", true, 2, 0},
-      {"put back, then the written folder's move fails", false, 1, 3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  startSave();
+  winport::testing::reset();
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  const unsigned long calls = winport::testing::totalCallCount();
+  for (unsigned long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("cut short at call " + std::to_string(n));
     std::filesystem::remove_all(drive_.posix("docs"));
     writeOldDocument();
-    if (!c.finalFolder) {
-      std::filesystem::rename(drive_.posix("docs/report.files"), drive_.posix("docs/report.~1"));
-    }
-    for (unsigned n = c.finalFolder ? 1 : 2; n <= c.leftovers; ++n) {
-      drive_.write("docs/report.~" + std::to_string(n) + "/image001.png", "older png");
-    }
     startSave();
-    if (c.failMove != 0)
-      winport::testing::failNthCall(Call::MoveFileExW, c.failMove, ERROR_IO_DEVICE);
-    EXPECT_EQ(pack_->endHandleOverrideSave(true), c.failMove == 0);
-    if (c.failMove == 0) {
-      EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
-      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.htm"}));
-    } else {
-      expectOldFolderIntact();
-      expectWrittenFolderIntact();
-      EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.files", "x1.htm"}));
+    winport::testing::failAllCallsFrom(n, ERROR_IO_DEVICE);
+    pack_->endHandleOverrideSave(true);
+    pack_.reset();
+    winport::testing::reset();
+
+    pack_ = std::make_unique<HtmlPack>(P("T:\\docs\\x2.htm", "T:\\docs\\report.htm"), 0);
+    ASSERT_TRUE(WriteThroughStream(pack_->createPart(P("image001.png")), "second png"));
+    EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+    EXPECT_EQ(drive_.names("docs/report.files"), Names{"image001.png"});
+    EXPECT_EQ(drive_.read("docs/report.files/image001.png"), "second png");
+    for (const std::string& name : drive_.names("docs")) {
+      EXPECT_TRUE(name == "report.files" || name == "report.htm" || name.rfind('x', 0) == 0)
+          << name << " is left";
     }
     pack_.reset();
   }
@@ -408,7 +409,8 @@ TEST_F(OverrideSaveTest, AFailedMoveKeepsTheOldFolderAndTheSaveCanBeCommittedAga
   }
 }
 
-// Once the written folder is in place the save is done; an old copy that resists removal stays.
+// Once the written folder is in place the save is done; an old copy that resists removal stays
+// under its record, and the next commit over the document removes it.
 TEST_F(OverrideSaveTest, ASetAsideCopyThatCannotBeRemovedDoesNotUndoTheCommit) {
   using namespace winport;
   startSave();
@@ -417,7 +419,13 @@ TEST_F(OverrideSaveTest, ASetAsideCopyThatCannotBeRemovedDoesNotUndoTheCommit) {
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_EQ(drive_.names("docs/report.~1"), (Names{"filelist.xml", "image001.png", "stale.css"}));
   EXPECT_EQ(drive_.read("docs/report.~1/stale.css"), "old css");
+  EXPECT_TRUE(drive_.exists("docs/report.~save"));
   expectPartsClosed();
+
+  pack_ = std::make_unique<HtmlPack>(P("T:\\docs\\x2.htm", "T:\\docs\\report.htm"), 0);
+  ASSERT_TRUE(WriteThroughStream(pack_->createPart(P("image001.png")), "second png"));
+  EXPECT_TRUE(pack_->endHandleOverrideSave(true));
+  EXPECT_EQ(drive_.names("docs"), (Names{"report.files", "report.htm", "x1.htm", "x2.htm"}));
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 // and the old folder survives until the new one is durable; once the commit has reported
 // success only the new page will do. A commit with any one of its flushes taken out, or with
 // the old folder removed before its last flush, fails the check in the weak model.
+#include <htmlwriter/pageSave.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <winport/errors.h>
@@ -14,6 +18,7 @@
 #include "overrideSaveScene.h"
 #include "recordedSave.h"
 #include "support/tempDrive.h"
+#include "support/testPlatform.h"
 
 namespace vellum_test {
 namespace {
@@ -28,14 +33,26 @@ class CommitCrashReplayTest : public DriveTest {
   std::size_t saves_ = 0;
 };
 
+// Each crash state as it stands, then after the recovery that the next save over the document
+// (or a host's PageSave::recover) runs, on the scratch folder mapped to drive R.
 ReplayResult replay(const RecordedSave& save, const Trace& trace, Model model,
                     const Sampling& sampling = {}) {
+  const bool committed = save.ended;
+  const CrashRecovery recovery{
+      [&](const std::filesystem::path& root) {
+        const std::string page = std::filesystem::path(windowsPathOf(root, 'R')).u8string() +
+                                 save.page.parent + "\\report.htm";
+        vellum::PageSave::recover(vellum::FilePath(vcore::from_utf8(page), {}));
+      },
+      [&](const Tree& drive, bool whole) {
+        return settledPageViolation(drive, save.page, whole && committed);
+      }};
   return replayCrashes(
       trace, save.initial, model,
       [&](const Tree& drive, bool whole) {
-        return pageViolation(drive, save.page, whole && save.ended);
+        return pageViolation(drive, save.page, whole && committed);
       },
-      sampling);
+      sampling, &recovery);
 }
 
 std::string first(const ReplayResult& result) {
@@ -98,29 +115,21 @@ TEST_F(CommitCrashReplayTest, TakingOutAnyFlushOfTheCommitIsSeen) {
   }
 }
 
-TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheLastFlushIsSeen) {
+// The old folder's removal moved before the flush that makes the moves durable.
+TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheMovesAreDurableIsSeen) {
   const RecordedSave save = recordSave(drive_, nextFolder(), 2, true);
   ASSERT_TRUE(save.ended);
   Trace trace = save.trace;
-  std::size_t lastFlush = 0;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    const OpKind kind = trace[i].kind;
-    if (kind == OpKind::kFlushFile || kind == OpKind::kFlushFolder ||
-        (kind == OpKind::kMove && trace[i].writeThrough)) {
-      lastFlush = i;
-    }
-  }
-  Trace removals;
-  for (std::size_t i = trace.size(); i-- > lastFlush;) {
-    if (trace[i].kind == OpKind::kRemoveTree || trace[i].kind == OpKind::kDelete ||
-        trace[i].kind == OpKind::kRemoveDirectory) {
-      removals.insert(removals.begin(), trace[i]);
-      trace.erase(trace.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
-  ASSERT_FALSE(removals.empty());
-  trace.insert(trace.begin() + static_cast<std::ptrdiff_t>(lastFlush), removals.begin(),
-               removals.end());
+  const auto isRemoval = [](const TraceOp& op) { return op.kind == OpKind::kRemoveTree; };
+  const auto removal = std::find_if(trace.begin(), trace.end(), isRemoval);
+  ASSERT_NE(removal, trace.end());
+  // The last flush of the folder holding the moves before the removal.
+  auto flush = removal;
+  while (flush != trace.begin() && (flush - 1)->kind != OpKind::kFlushFolder) --flush;
+  ASSERT_NE(flush, trace.begin());
+  const TraceOp removed = *removal;
+  trace.erase(removal);
+  trace.insert(flush - 1, removed);
   EXPECT_GT(replay(save, trace, Model::kWeak).violationCount, 0u);
 }
 

@@ -45,7 +45,8 @@ std::string describeState(const PersistenceModel& model, std::size_t prefix,
 }  // namespace
 
 ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model kind,
-                           const CrashCheck& check, const Sampling& sampling) {
+                           const CrashCheck& check, const Sampling& sampling,
+                           const CrashRecovery* recovery) {
   ReplayResult result;
   const PersistenceModel model(trace, initial);
   if (!model.error().empty()) {
@@ -66,7 +67,12 @@ ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model kind,
       Tree survivor = model.survivor(prefix, states[s]);
       if (!seen.emplace(whole, survivor).second) continue;
       ++result.checked;
-      const std::string wrong = check(scratch.materialise(survivor), whole);
+      std::string wrong = check(scratch.materialise(survivor), whole);
+      if (wrong.empty() && recovery != nullptr) {
+        recovery->run(scratch.root());
+        wrong = recovery->check(scratch.reread(), whole);
+        if (!wrong.empty()) wrong = "after recovery, " + wrong;
+      }
       if (wrong.empty()) continue;
       if (++result.violationCount > kViolationsShown) continue;
       const std::string after = prefix == 0 ? std::string("before the first step")

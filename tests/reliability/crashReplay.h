@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,10 +36,19 @@ struct ReplayResult {
 // a crash after every operation of the trace.
 using CrashCheck = std::function<std::string(const Tree& drive, bool whole)>;
 
-// Crashes `trace`, replayed over the durable tree `initial`, as the model `kind` allows. A trace
-// that does not replay over `initial` is reported as a violation.
+// What follows a crash in the field: a recovery run over the folder holding the tree the crash
+// left (`root`, as this process names it), and the check of the tree it leaves there.
+struct CrashRecovery {
+  std::function<void(const std::filesystem::path& root)> run;
+  CrashCheck check;
+};
+
+// Crashes `trace`, replayed over the durable tree `initial`, as the model `kind` allows, and
+// checks each crash state; with `recovery`, each state that passes is then recovered and checked
+// again. A trace that does not replay over `initial` is reported as a violation.
 ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model kind,
-                           const CrashCheck& check, const Sampling& sampling = {});
+                           const CrashCheck& check, const Sampling& sampling = {},
+                           const CrashRecovery* recovery = nullptr);
 
 }  // namespace vellum_test
 

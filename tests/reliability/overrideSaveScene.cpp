@@ -61,6 +61,8 @@ bool OverrideSaveScene::setAsideLeft() const {
   return false;
 }
 
+bool OverrideSaveScene::recordLeft() const { return drive_.exists(rel("report.~save")); }
+
 bool OverrideSaveScene::mainFileKept() const { return drive_.read(rel("x1.htm")) == "new page"; }
 
 const char* outcomeName(OverrideSaveScene::Outcome outcome) {

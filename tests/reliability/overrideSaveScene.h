@@ -42,6 +42,8 @@ class OverrideSaveScene {
   bool oldFolderKept() const;
   // A set-aside copy of the old folder is still there.
   bool setAsideLeft() const;
+  // The commit's record, report.~save, is still there.
+  bool recordLeft() const;
   // The main file is there with the written contents.
   bool mainFileKept() const;
 

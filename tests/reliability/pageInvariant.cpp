@@ -1,5 +1,7 @@
 #include "pageInvariant.h"
 
+#include <vector>
+
 namespace vellum_test {
 
 namespace {
@@ -55,6 +57,19 @@ std::string differences(const Tree& got, const Tree& want) {
   return text;
 }
 
+// The names directly in `parent` of `drive` that start with `prefix`.
+std::vector<std::string> namesStartingWith(const Tree& drive, const std::string& parent,
+                                           const std::string& prefix) {
+  const std::string folder = parent.empty() ? "" : parent + "/";
+  std::vector<std::string> names;
+  for (auto it = drive.lower_bound(folder + prefix);
+       it != drive.end() && it->first.rfind(folder + prefix, 0) == 0; ++it) {
+    const std::string name = it->first.substr(folder.size());
+    if (name.find('/') == std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string pageViolation(const Tree& drive, const PageFolders& page, bool committed) {
@@ -77,6 +92,23 @@ std::string pageViolation(const Tree& drive, const PageFolders& page, bool commi
   }
   if (page.oldFolder && !oldSetAside(drive, page)) {
     return "no final folder, and the old folder survives nowhere";
+  }
+  return {};
+}
+
+std::string settledPageViolation(const Tree& drive, const PageFolders& page, bool committed) {
+  if (std::string wrong = pageViolation(drive, page, committed); !wrong.empty()) return wrong;
+  const std::optional<Tree> finalFolder = subtree(drive, join(page.parent, page.finalName));
+  if (finalFolder != page.newFolder && finalFolder != page.oldFolder) {
+    return "no final folder, though the old one stood before the save";
+  }
+  const std::string stem = page.finalName.substr(0, page.finalName.rfind('.'));
+  for (const std::string& name : namesStartingWith(drive, page.parent, stem + ".~")) {
+    // A record whose first write the crash garbled cannot be told from someone else's file, so
+    // it stays where it is; nothing else of the save may.
+    const std::string& bytes = drive.at(join(page.parent, name));
+    if (name == stem + ".~save" && bytes.find("vellum-save") == std::string::npos) continue;
+    return "the save's " + name + " is left beside the page";
   }
   return {};
 }

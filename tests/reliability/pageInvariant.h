@@ -27,6 +27,13 @@ struct PageFolders {
 // file. Otherwise says what is wrong.
 std::string pageViolation(const Tree& drive, const PageFolders& page, bool committed);
 
+// Empty when `drive` keeps `page` settled, as recovery must leave it: the final name holds the
+// old folder whole (or nothing, without one) or the new one, only the new once the commit has
+// reported success; and nothing that the save set aside or recorded stands beside it (no name of
+// the final folder's stem followed by ".~"), but a record whose bytes the crash garbled, which
+// nothing can tell from a file of someone else's. Otherwise says what is wrong.
+std::string settledPageViolation(const Tree& drive, const PageFolders& page, bool committed);
+
 }  // namespace vellum_test
 
 #endif  // TESTS_RELIABILITY_PAGEINVARIANT_H

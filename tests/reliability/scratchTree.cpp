@@ -56,6 +56,10 @@ Tree ScratchTree::materialise(const Tree& tree) {
       std::ofstream(target, std::ios::binary | std::ios::trunc) << contents;
     }
   }
+  return reread();
+}
+
+Tree ScratchTree::reread() {
   written_ = snapshot(root_).value_or(Tree{});
   return written_;
 }

@@ -19,6 +19,8 @@ class ScratchTree {
 
   // Writes `tree` in place of whatever the folder held, and returns what the disk then holds.
   Tree materialise(const Tree& tree);
+  // What the disk holds, once something else has changed the folder.
+  Tree reread();
 
   const std::filesystem::path& root() const { return root_; }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include <winport/fileapi.h>
 #include <winport/testing.h>
 
 #include "support/testPlatform.h"
@@ -80,6 +81,15 @@ constexpr std::size_t kPlain = alignof(std::max_align_t);
 namespace vellum_test {
 
 long liveAllocations() { return static_cast<long>(allocationCount() - releaseCount()); }
+
+long liveAllocationsWithHandleRoom() {
+  using namespace winport;
+  static const unsigned short kMissing[] = {'\\', 'v', 'e', 'l', 'l',  'u', 'm', '-',
+                                            'n',  'o', 'n', 'e', '\\', 'x', 0};
+  winport::CreateFileW(kMissing, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  return liveAllocations();
+}
 
 unsigned long allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 

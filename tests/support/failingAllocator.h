@@ -16,6 +16,12 @@ namespace vellum_test {
 // Allocations made through operator new and not yet freed.
 long liveAllocations();
 
+// liveAllocations() once winport's table of handles holds the node it keeps in hand for the next
+// handle: every open takes it before it touches the disk, and one that fails keeps it, so two
+// counts taken this way agree whatever the opens between them came to. Makes one CreateFileW,
+// which fails.
+long liveAllocationsWithHandleRoom();
+
 // Allocations made through operator new, and blocks given back through operator delete, since
 // the process started; winport's included.
 unsigned long allocationCount();

@@ -19,6 +19,11 @@ namespace vellum_test {
 // run without its drive, and none may touch a drive it does not own.
 std::filesystem::path acquireTestDrive(char letter);
 
+// The Windows path of the existing folder `folder` (as this process's file system names it),
+// ending in a separator: on POSIX drive `letter`, which winport maps to the folder; on Windows
+// the folder's own path.
+std::wstring windowsPathOf(const std::filesystem::path& folder, char letter);
+
 // Empties and gives up the drive that acquireTestDrive made, whose returned path was `root`. An
 // entry that cannot go (a test left it open) is a failure of the running test.
 void releaseTestDrive(char letter, const std::filesystem::path& root);

@@ -18,6 +18,11 @@ std::filesystem::path acquireTestDrive(char letter) {
   return pattern;
 }
 
+std::wstring windowsPathOf(const std::filesystem::path& folder, char letter) {
+  if (!winport::mapDrive(letter, folder.c_str())) std::abort();
+  return {static_cast<wchar_t>(letter), L':', L'\\'};
+}
+
 void releaseTestDrive(char letter, const std::filesystem::path& root) {
   winport::unmapDrive(letter);
   std::error_code ignored;

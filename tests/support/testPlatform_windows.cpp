@@ -104,6 +104,12 @@ fs::path acquireTestDrive(char letter) {
   return root;
 }
 
+std::wstring windowsPathOf(const std::filesystem::path& folder, char) {
+  std::wstring path = fs::absolute(folder).make_preferred().wstring();
+  if (path.empty() || path.back() != L'\\') path += L'\\';
+  return path;
+}
+
 void releaseTestDrive(char letter, const fs::path& root) {
   const auto defined = definedFolders().find(letter);
   if (defined == definedFolders().end()) {

@@ -257,6 +257,7 @@ bool queryPathInfo(const FilePath& path, PathInfo* info) {
     return false;
   }
   info->isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info->isReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return true;
 }
 
@@ -279,6 +280,8 @@ PlatformFileError queryIdentity(const FilePath& path, FileIdentity* identity) {
   identity->volumeSerial = information.dwVolumeSerialNumber;
   identity->indexHigh = information.nFileIndexHigh;
   identity->indexLow = information.nFileIndexLow;
+  identity->createdHigh = information.ftCreationTime.dwHighDateTime;
+  identity->createdLow = information.ftCreationTime.dwLowDateTime;
   return kPlatformFileOk;
 }
 
@@ -287,6 +290,11 @@ bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error
                                           MOVEFILE_COPY_ALLOWED) != FALSE;
   if (error) *error = moved ? kPlatformFileOk : moveErrorOf(winport::GetLastError());
   return moved;
+}
+
+bool replacePath(const FilePath& from, const FilePath& to) {
+  return winport::MoveFileExW(from.value().c_str(), to.value().c_str(),
+                              MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 bool removePath(const FilePath& path, bool recursive) {

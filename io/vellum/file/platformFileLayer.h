@@ -22,6 +22,8 @@ namespace vellum {
 // What queryPathInfo learns about a path.
 struct PathInfo {
   bool isDirectory = false;
+  bool isReadOnly =
+      false;  // FILE_ATTRIBUTE_READONLY: the system refuses to write, remove or replace it
 };
 
 // The most units the system takes in a path of any form, before it resolves "." and "..".
@@ -77,15 +79,19 @@ long long getFileHandleSize(void* handle);
 bool queryPathInfo(const FilePath& path, PathInfo* info);
 
 // What tells one file or directory from another on this machine: the same for every name that
-// reaches it, and kept when it moves.
+// reaches it, and kept when it moves. The creation time tells a file apart from a later one that
+// the system gave the same index once the first was gone.
 struct FileIdentity {
   unsigned long volumeSerial = 0;
   unsigned long indexHigh = 0;
   unsigned long indexLow = 0;
+  unsigned long createdHigh = 0;
+  unsigned long createdLow = 0;
 
   bool operator==(const FileIdentity& other) const {
     return volumeSerial == other.volumeSerial && indexHigh == other.indexHigh &&
-           indexLow == other.indexLow;
+           indexLow == other.indexLow && createdHigh == other.createdHigh &&
+           createdLow == other.createdLow;
   }
 };
 
@@ -100,6 +106,11 @@ PlatformFileError queryIdentity(const FilePath& path, FileIdentity* identity);
 // replacing what bears `to`. *error, when given, receives kPlatformFileOk or why the move failed:
 // kPlatformFileExists when something already bears `to`.
 bool movePath(const FilePath& from, const FilePath& to, PlatformFileError* error);
+
+// Moves the file or directory at `from` to `to` within one volume, in one step that replaces a
+// file bearing `to`: no moment without a file under `to`. False with the system's cause, and
+// nothing changed, when the system refuses (on Windows: a read-only, open or directory `to`).
+bool replacePath(const FilePath& from, const FilePath& to);
 
 // Removes a file or an empty directory, or with `recursive` a whole tree, silently and
 // permanently; a non-recursive removal never removes a directory that is not empty. True also

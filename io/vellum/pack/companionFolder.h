@@ -1,5 +1,6 @@
 // The names of a package's companion folder: the folder a main file gets, and the names under
-// which a commit sets an older folder aside. Internal to the library.
+// which a commit sets an older folder aside, and the name of the record a save keeps beside it.
+// Internal to the library.
 #ifndef VELLUM_PACK_COMPANIONFOLDER_H
 #define VELLUM_PACK_COMPANIONFOLDER_H
 
@@ -22,6 +23,11 @@ constexpr unsigned kSetAsideNames = 999;
 // commit over the same document can tell these names from the folder's own. Empty for a value
 // without that ending.
 FilePath setAsideFolder(const FilePath& folder, unsigned number);
+
+// The name of the record that a save of the companion folder `folder` keeps beside it (a value
+// ending in ".files", as above): that ending replaced by ".~save" (report.~save), in the same
+// parent folder and never longer than `folder`. Empty for a value without that ending.
+FilePath saveRecordName(const FilePath& folder);
 
 }  // namespace vellum
 

@@ -1,10 +1,15 @@
 #include <htmlwriter/htmlPack.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include <htmlwriter/platformFile.h>
+#include <winport/errors.h>
 
+#include "file/lastError.h"
+#include "file/platformFileLayer.h"
 #include "pack/companionFolder.h"
 #include "pack/deviceName.h"
 
@@ -42,13 +47,16 @@ HtmlPack::HtmlPack(const FilePath& path, int skipPackDir) : HtmlPack() {
 HtmlPack::~HtmlPack() { resetPartMap(); }
 
 bool HtmlPack::createPack(const FilePath& path, int skipPackDir) {
-  mainPath_ = path;
+  using namespace winport;  // the SDK's error codes are macros on Windows
+  if (!takeMainPath(path)) return false;
+  // Windows would answer a main file past MAX_PATH with a missing folder, which misleads.
+  if (const DWORD refusal = pathRefusal(mainPath_.value(), kLongestPlainPath)) {
+    return refuse(refusal);
+  }
   const FilePath folder = companionFolder(mainPath_);
   auto file = std::make_unique<File>();
   if (!file->createFile(mainPath_, kPartFlags, nullptr, nullptr)) return false;
-  // The part is allocated before release() runs; if the share record then cannot be
-  // allocated, the part's constructor destroys the File.
-  PartHolder part(new HtmlPart(file.release()));
+  PartHolder part = partOf(std::move(file));
   part->setPath(mainPartKey(mainPath_).c_str());
   retireStreamPart();
   mainPart_ = enterPart(std::move(part));
@@ -56,26 +64,55 @@ bool HtmlPack::createPack(const FilePath& path, int skipPackDir) {
 }
 
 bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir) {
-  if (stream == nullptr) return false;
-  mainPath_ = path;
+  using namespace winport;  // the SDK's error codes are macros on Windows
+  if (stream == nullptr) return refuse(ERROR_INVALID_PARAMETER);
+  if (!takeMainPath(path)) return false;
   const FilePath folder = companionFolder(mainPath_);
   auto file = std::make_unique<File>();
   file->attachStream(stream);
-  PartHolder part(new HtmlPart(file.release()));
+  PartHolder part = partOf(std::move(file));
   retireStreamPart();
   streamPart_ = std::move(part);
   mainPart_ = streamPart_.get();
   return skipPackDir != 0 || packDir_.createDir(folder, nullptr);
 }
 
+// On Windows a device's name would open the device for the main file, and make the folder
+// a device's too, the page's data going nowhere.
+bool HtmlPack::takeMainPath(const FilePath& path) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
+  mainPath_ = path;
+  if (hasDeviceComponent(path) || hasDeviceComponent(FilePath(path.valueOriginal(), {}))) {
+    return refuse(ERROR_INVALID_NAME);
+  }
+  return true;
+}
+
+HtmlPart* HtmlPack::refusedPart(winport::DWORD error) {
+  refuse(error);
+  return nullptr;
+}
+
+HtmlPack::PartHolder HtmlPack::partOf(std::unique_ptr<File> file) {
+  // The part is allocated before release() runs; if the share record then cannot be
+  // allocated, the part's constructor destroys the File.
+  return PartHolder(new HtmlPart(file.release()));
+}
+
 HtmlPart* HtmlPack::createPart(const FilePath& rel) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
   // Without a folder the file would land beside the current directory, a ".." component would
   // reach outside the folder, up to the main file itself, and on Windows a device's name would
   // open the device, the part's data going nowhere.
-  if (packDir_.path_.empty() || rel.ReferencesParent() || hasDeviceComponent(rel)) return nullptr;
+  if (packDir_.path_.empty()) return refusedPart(ERROR_INVALID_FUNCTION);
+  if (rel.IsAbsolute()) return refusedPart(ERROR_INVALID_PARAMETER);
+  if (rel.ReferencesParent() || hasDeviceComponent(rel)) return refusedPart(ERROR_INVALID_NAME);
+  if (const DWORD refusal = pathRefusal(packDir_.path_.Append(rel).value(), kLongestPlainPath)) {
+    return refusedPart(refusal);
+  }
   std::unique_ptr<File> file(packDir_.createRelativeFile(rel, kPartFlags, nullptr, nullptr));
-  if (!file || !file->isValid()) return nullptr;
-  PartHolder part(new HtmlPart(file.release()));
+  if (!file->isValid()) return nullptr;
+  PartHolder part = partOf(std::move(file));
   part->setPath(rel.value().c_str());
   return enterPart(std::move(part));
 }
@@ -121,6 +158,27 @@ HtmlPart* HtmlPack::enterPart(PartHolder part) {
 
 void HtmlPack::retireStreamPart() {
   if (streamPart_) retainedParts_.push_back(std::move(streamPart_));
+}
+
+std::vector<FilePath> HtmlPack::foldersHoldingParts() const {
+  const FilePath& written = packDir_.path_;
+  std::set<vcore::vx_wstring> found;
+  for (const auto& entry : partMap_) {
+    const std::shared_ptr<File>& file = entry.second->file_;
+    if (!file) continue;
+    for (FilePath folder = file->path().DirName();
+         written.IsParent(folder) && found.insert(folder.value()).second;
+         folder = folder.DirName()) {
+    }
+  }
+  std::vector<FilePath> folders;
+  folders.reserve(found.size());
+  for (const vcore::vx_wstring& value : found) folders.emplace_back(value, vcore::vx_wstring());
+  // A folder's path is longer than its parent's: the longest first are the deepest first.
+  std::stable_sort(folders.begin(), folders.end(), [](const FilePath& a, const FilePath& b) {
+    return a.value().size() > b.value().size();
+  });
+  return folders;
 }
 
 }  // namespace vellum

@@ -3,4 +3,8 @@ set(VELLUM_PACK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/deviceName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/htmlPart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/htmlPack.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/overrideSave.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/overrideSave.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pageSave.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/saveRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/saveRecovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/saveSteps.cpp)

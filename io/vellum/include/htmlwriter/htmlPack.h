@@ -10,9 +10,14 @@
 //
 // The package makes the files and folders and hands out their streams; it writes no byte of
 // them: the host writes the main HTML, filelist.xml and every supporting file. Renaming the main
-// file from its working name to its final one is the host's as well. createPack, createPart and
-// endHandleOverrideSave take several steps and tidy up after a failed one, so the last error
-// after a false or null names no dependable cause.
+// file from its working name to its final one is the host's as well (PageSave does it for a host
+// that saves both names as one). After a false or a null of createPack, createPart or
+// endHandleOverrideSave, GetLastError gives the cause of the step that failed, never that of the
+// tidying after it: the system's code where the system refused, else the library's own
+// (ERROR_INVALID_NAME for a device's name or a ".." component, ERROR_FILENAME_EXCED_RANGE for a
+// path past the limits, ERROR_ALREADY_EXISTS for a file under the folder's name,
+// ERROR_INVALID_PARAMETER for an absolute part path or a null stream, ERROR_INVALID_FUNCTION
+// when there is nothing to end or no folder to put a part in).
 #ifndef HTMLWRITER_HTMLPACK_H
 #define HTMLWRITER_HTMLPACK_H
 
@@ -28,6 +33,9 @@
 #include <winport/com.h>
 
 namespace vellum {
+
+class SaveRecordFile;
+struct SaveRecord;
 
 class VELLUM_API HtmlPack {
  public:
@@ -49,7 +57,9 @@ class VELLUM_API HtmlPack {
   // Creates the main file at path.value() (truncating an existing one), enters the main part
   // under "../" and the main file's final name and, unless skipPackDir is non-zero, creates
   // the companion folder (with missing parents) and records its final name. True on success;
-  // a failure leaves in place what was made.
+  // a failure leaves in place what was made. False with nothing created (the last error
+  // ERROR_INVALID_NAME) when a component of either of the path's strings is a Windows device
+  // name, by the rules of createPart, on every platform.
   bool createPack(const FilePath& path, int skipPackDir);
   // The same over a main file that the host holds as a stream: nothing is created for the main
   // file, and the main part wraps `stream` (one reference taken) without a key or a map entry.
@@ -102,30 +112,33 @@ class VELLUM_API HtmlPack {
   // passing over names that are taken, also by entries the existence tests cannot see), and
   // removes it only once the written folder stands in its place: when the old folder cannot be
   // set aside, nothing is closed or moved; when the written folder cannot be moved, or memory
-  // runs out before it stands in place, the old one is put back. A set-aside folder that cannot
-  // be removed afterwards stays under its set-aside name, and the commit is still done. The
-  // parts are destroyed (their files closed) just before the written folder is moved or
-  // deleted; a call that stops earlier leaves them usable.
+  // runs out before it stands in place, the old one is put back. The parts are destroyed (their
+  // files closed) just before the written folder is moved or deleted; a call that stops earlier
+  // leaves them usable.
+  //
+  // Before the old folder moves, the commit writes a record of what it moves beside the folder
+  // (report.~save, which stays until the old folder is gone): a later commit over the document,
+  // or a page save of it (pageSave.h), sets right from that record alone what a commit cut short
+  // left, putting the old folder back or removing it. Nothing else beside the folder is ever
+  // taken for the library's: a folder the user named report.~1 stays. A set-aside folder that
+  // cannot be removed stays under its set-aside name and its record, and the commit is still
+  // done; the next commit over the document removes it.
   //
   // A commit is durable: true means the new folder is on the disk under the final name and
   // survives a crash or a power cut. Before anything moves, every part's data (the main part's
-  // included, when the package made the main file) and then the written folder's entries are
-  // flushed to the disk; a failed flush gives false with nothing moved, deleted or closed.
-  // After the moves the folders they changed are flushed before the old folder is removed; a
-  // failed flush there gives false with the written folder under the final name and the old
-  // one under its set-aside name. At every moment of a commit, cut short by a crash or not, the
-  // final name holds the whole old folder or the whole new one, or the old one stands whole
-  // under its set-aside name. A commit first sets right what a commit over the same document
-  // cut short by a crash left under the set-aside names, up to the first name that nothing
-  // bears: with no folder under the final name the first set-aside folder goes back there, and
-  // with one every set-aside folder is removed.
+  // included, when the package made the main file), then the entries of every folder holding
+  // parts, the deepest first and the written folder last, are flushed to the disk; a failed flush
+  // gives false with nothing moved, deleted or closed. After the moves the folders they changed
+  // are flushed before the old folder is removed; a failed flush there gives false with the
+  // written folder under the final name and the old one under its set-aside name. At every moment
+  // of a commit, cut short by a crash or not, the final name holds the whole old folder or the
+  // whole new one, or the old one stands whole under its recorded set-aside name.
   //
-  // What no commit can make atomic: the page is two names, the main file and this folder, and
-  // no call replaces two names at once. Between the commit and the host's move of the main file
-  // a crash leaves the old main file beside the new folder. The host puts the main file in place
-  // with one MoveFileExW(working, final, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-  // once this returns true; a main file written through the host's own stream is flushed by
-  // the host before that move.
+  // What no commit of a folder can make atomic: the page is two names, the main file and this
+  // folder. A host that keeps both names in step uses PageSave, which commits the main file with
+  // its folder; a host that moves the main file itself does so with one
+  // MoveFileExW(working, final, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) once this
+  // returns true, and a crash between the two leaves the old main file beside the new folder.
   bool endHandleOverrideSave(bool commit);
 
  private:
@@ -139,11 +152,23 @@ class VELLUM_API HtmlPack {
   HtmlPart* enterPart(PartHolder part);
   // Retains the main part of a package made over a stream before another main part comes.
   void retireStreamPart();
-  // Moves the written folder over the existing folder `target`, which is set aside meanwhile.
-  bool replaceFolder(const FilePath& target);
-  // Writes every part's data and the written folder's entries to the disk; false at the first
-  // failure, with every part still open.
+  // The page save ends the package's save itself.
+  friend class PageSave;
+
+  // Takes `path` as the main path; false (ERROR_INVALID_NAME) when it names a device.
+  bool takeMainPath(const FilePath& path);
+  // A part that owns `file`.
+  static PartHolder partOf(std::unique_ptr<File> file);
+  // No part: the library's own refusal, with `error` as the last error.
+  static HtmlPart* refusedPart(winport::DWORD error);
+  // Moves the written folder over the existing folder `target`, which is set aside meanwhile,
+  // under the record of `earlier` saves (open in `record` when it holds leftovers of theirs).
+  bool replaceFolder(const FilePath& target, SaveRecordFile& record, const SaveRecord& earlier);
+  // Writes every part's data and the entries of the folders holding them (the written folder's
+  // last) to the disk; false at the first failure, with every part still open.
   bool flushWritten();
+  // The folders inside the written folder that hold parts, the deepest first.
+  std::vector<FilePath> foldersHoldingParts() const;
 
   HtmlPart* mainPart_;
   Dir packDir_;
