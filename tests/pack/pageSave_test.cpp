@@ -445,7 +445,7 @@ TEST_F(PageSaveTest, AnOldFolderThatResistsRemovalIsRemovedByALaterSave) {
   {
     PageSave save;
     writeSave(save, "first");
-    winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
+    winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_SHARING_VIOLATION);
     EXPECT_TRUE(save.commit());
     winport::testing::reset();
   }
@@ -459,7 +459,7 @@ TEST_F(PageSaveTest, AnOldFolderThatResistsRemovalIsRemovedByALaterSave) {
   {
     PageSave save;
     writeSave(save, "second");
-    winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
+    winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_SHARING_VIOLATION);
     EXPECT_TRUE(save.commit());
     winport::testing::reset();
   }

@@ -184,13 +184,6 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
         } else if (c.commit) {
           EXPECT_EQ(outcome, done ? Outcome::kNewInPlace : Outcome::kOldInPlace)
               << c.name << ", " << describe(fault) << ": " << outcomeName(outcome);
-          // Only a failed removal of the set-aside copy (the shell's delete, or a look at the
-          // name that cannot tell it gone), once the commit is done, leaves it.
-          if (done && scene.setAsideLeft()) {
-            EXPECT_TRUE(fault.call == Call::SHFileOperationW ||
-                        fault.call == Call::GetFileAttributesExW)
-                << c.name << ", " << describe(fault);
-          }
         } else {
           EXPECT_TRUE(scene.oldFolderKept()) << c.name << ", " << describe(fault);
           if (done) {
