@@ -57,11 +57,16 @@ const std::vector<CallErrors>& callErrors() {
 CallCounts countCalls(const std::function<void()>& op) {
   testing::reset();
   op();
+  const CallCounts counts = countedCalls();
+  testing::reset();
+  return counts;
+}
+
+CallCounts countedCalls() {
   CallCounts counts{};
   for (const CallErrors& entry : callErrors()) {
     counts[static_cast<std::size_t>(entry.call)] = testing::callCount(entry.call);
   }
-  testing::reset();
   return counts;
 }
 
