@@ -145,7 +145,8 @@ DWORD writePage(HtmlPack& pack, const webpage_save::Page& page, const std::strin
                                       chart.width,
                                       chart.height};
   DWORD cause = writePart(picture, png);
-  if (cause == 0) cause = writePart(list, page.fileList(utf8(mainKeyOf(pack)), supportingKeys(pack)));
+  if (cause == 0)
+    cause = writePart(list, page.fileList(utf8(mainKeyOf(pack)), supportingKeys(pack)));
   if (cause == 0) cause = writePart(pack.mainPart(), page.mainHtml(links));
   return cause;
 }
@@ -165,7 +166,9 @@ int printPackage(const Package& package) {
   std::vector<std::pair<std::string, FilePath>> files = {
       {utf8(package.page.BaseName().value()), package.page}};
   for (const std::string& key : package.keys) {
-    files.emplace_back(folderName + '/' + key, folder.Append(vcore::from_utf8(key)));
+    std::string name = folderName + '/';
+    name += key;
+    files.emplace_back(std::move(name), folder.Append(vcore::from_utf8(key)));
   }
   std::size_t width = 0;
   for (const auto& file : files) width = std::max(width, file.first.size());
@@ -194,15 +197,18 @@ void abandonFailedSave(PageSave& save, const std::string& page) {
 int abandonSave(PageSave& save, const Options& options) {
   const std::string working = utf8(save.workingFile().BaseName().value());
   const bool over = save.replacesPage();
-  if (!save.abandon()) return fail("cannot abandon the save of " + options.page, winport::GetLastError());
+  if (!save.abandon()) {
+    return fail("cannot abandon the save of " + options.page, winport::GetLastError());
+  }
   if (over) {
     std::printf(
         "webpage-save: abandoned the save over %s; the working copy %s is deleted and the "
         "page is unchanged\n",
         options.page.c_str(), working.c_str());
   } else {
-    std::printf("webpage-save: abandoned the save of %s as a new page; nothing of the page is kept\n",
-                options.page.c_str());
+    std::printf(
+        "webpage-save: abandoned the save of %s as a new page; nothing of the page is kept\n",
+        options.page.c_str());
   }
   return 0;
 }

@@ -51,7 +51,8 @@ bool locatePage(const std::string& page, vcore::vx_wstring* windowsPath, unsigne
     return false;
   }
   std::string windows = std::string(1, kDrive) + ":\\";
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) windows += *folder + '\\';
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder)
+    windows += *folder + '\\';
   *windowsPath = vcore::from_utf8(windows + name);
   return true;
 }

@@ -135,9 +135,8 @@ class WebpageSaveTest : public DriveTest {
     const fs::path file = drive_.posix(rel);
     const fs::perms writable = fs::perms::owner_write | fs::perms::group_write;
     fs::permissions(file, writable, fs::perm_options::remove);
-    scene.undo.push_back([file, writable] {
-      fs::permissions(file, writable, fs::perm_options::add);
-    });
+    scene.undo.push_back(
+        [file, writable] { fs::permissions(file, writable, fs::perm_options::add); });
   }
 
   // Takes the right to write `folder` from the user that the sample runs as: the test's own
@@ -153,9 +152,8 @@ class WebpageSaveTest : public DriveTest {
     const fs::perms writes =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     fs::permissions(path, writes, fs::perm_options::remove);
-    scene.undo.push_back([path] {
-      fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
-    });
+    scene.undo.push_back(
+        [path] { fs::permissions(path, fs::perms::owner_write, fs::perm_options::add); });
     if (::geteuid() != 0) return;
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr || runShellCommand("command -v setpriv >/dev/null") != 0) {
@@ -362,9 +360,9 @@ TEST_F(WebpageSaveTest, ANewSaveWritesALinkedPageAndListsIt) {
 }
 
 TEST_F(WebpageSaveTest, HelpPrintsUsageToStandardOutput) {
-  for (const std::string& args : {std::string("--help"), std::string("-h"), page() + " --help",
-                                  std::string("--abandon --help"),
-                                  "--recover " + page() + " --help"}) {
+  for (const std::string& args :
+       {std::string("--help"), std::string("-h"), page() + " --help",
+        std::string("--abandon --help"), "--recover " + page() + " --help"}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.exitCode, 0) << args;
     EXPECT_EQ(r.out.rfind("usage: webpage-save PATH.htm [--abandon]\n"
@@ -470,9 +468,9 @@ TEST_F(WebpageSaveTest, AnAbandonedNewPageLeavesNothingOfIt) {
 }
 
 TEST_F(WebpageSaveTest, AWrongCommandLinePrintsTheUsage) {
-  for (const std::string& args : {std::string(), page() + " --bogus", page() + " " + page(),
-                                  std::string("--recover"), std::string("--abandon"),
-                                  "--recover " + page() + " --abandon"}) {
+  for (const std::string& args :
+       {std::string(), page() + " --bogus", page() + " " + page(), std::string("--recover"),
+        std::string("--abandon"), "--recover " + page() + " --abandon"}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(r.err.rfind("usage: webpage-save PATH.htm [--abandon]\n", 0), 0u) << args;
@@ -496,8 +494,8 @@ TEST_F(WebpageSaveTest, AFailureSaysItsCauseAndLosesNothing) {
        },
        "", "", "Access is denied."},
       {"a folder under the main file's name", "out/report.htm",
-       [this](Scene&) { drive_.write("out/report.htm/kept.txt", "a file of the folder"); }, "",
-       "", "Access is denied."},
+       [this](Scene&) { drive_.write("out/report.htm/kept.txt", "a file of the folder"); }, "", "",
+       "Access is denied."},
       {"a read-only earlier main file", "out/report.htm",
        [this](Scene& scene) {
          writeEarlierPage("out");
@@ -528,8 +526,8 @@ TEST_F(WebpageSaveTest, AFailureSaysItsCauseAndLosesNothing) {
        [this](Scene&) { writeEarlierPage("out"); }, "", "",
        "The filename or extension is too long.",
        "Wine keeps no MAX_PATH limit, and the page is saved"},
-      {"a full disk", "full/report.htm", [this](Scene& scene) { fillDisk(scene, "full", 0); },
-       "", "", "There is not enough space on the disk."},
+      {"a full disk", "full/report.htm", [this](Scene& scene) { fillDisk(scene, "full", 0); }, "",
+       "", "There is not enough space on the disk."},
       {"a disk that fills while the page is written", "full/report.htm",
        [this](Scene& scene) { fillDisk(scene, "full", 1); }, "", "",
        "There is not enough space on the disk."},
@@ -614,9 +612,7 @@ TEST_F(WebpageSaveTest, RecoverSaysWhatItSetRight) {
        },
        "a save of " + p + " that had begun putting the new page in place was finished", saved},
       {"a new page's save cut short while it was written",
-       [this] {
-         return crashSave(false, [this] { return drive_.exists("out/report.~save"); });
-       },
+       [this] { return crashSave(false, [this] { return drive_.exists("out/report.~save"); }); },
        "an unfinished save of " + p + " was undone; the page is as it was before it", Tree{}},
   };
   for (const auto& c : cases) {
