@@ -37,16 +37,16 @@ bool write(vellum::HtmlPart* part, const std::string& text) {
 // which abandons it.
 DWORD save(const FilePath& page, const char* heading) {
   vellum::PageSave save;
-  if (!save.begin(page)) return GetLastError();
+  if (!save.begin(page)) return winport::GetLastError();
   vellum::HtmlPack& pack = save.pack();
   vellum::HtmlPart* style = pack.createPart(FilePath(u"style.css"_vx, {}));
-  if (style == nullptr || !write(style, "h1 { color: #1F3864; }\n")) return GetLastError();
+  if (style == nullptr || !write(style, "h1 { color: #1F3864; }\n")) return winport::GetLastError();
   const std::string folder = vcore::to_utf8(pack.getPackDir().value());  // report.files
   const std::string html = "<html><head><link rel=stylesheet href=\"" + folder +
                            "/style.css\"></head><body><h1>" + heading + "</h1></body></html>\n";
-  if (!write(pack.mainPart(), html)) return GetLastError();
+  if (!write(pack.mainPart(), html)) return winport::GetLastError();
   // Both names hold the new page, on the disk; on false, the old page stands as it was.
-  return save.commit() ? ERROR_SUCCESS : GetLastError();
+  return save.commit() ? ERROR_SUCCESS : winport::GetLastError();
 }
 
 int main() {

@@ -77,7 +77,6 @@ struct FailureCase {
   std::string lead;     // what the message says could not be done; "cannot save PAGE" when empty
   std::string options;  // given after the page
   const char* words;    // Windows' text for the cause's code
-  const char* wineDiffers = nullptr;  // why the case is skipped under Wine; null when it is not
 };
 
 class WebpageSaveTest : public DriveTest {
@@ -484,7 +483,9 @@ TEST_F(WebpageSaveTest, AWrongCommandLinePrintsTheUsage) {
 // with no working copy or record of the save beside the earlier page.
 TEST_F(WebpageSaveTest, AFailureSaysItsCauseAndLosesNothing) {
   const std::string longName(300, 'x');
-  // The companion folder's files reach MAX_PATH (260 units) from W:\ or T:\.
+  // The companion folder's files reach MAX_PATH (260 units), which the library counts itself
+  // where the system does not (Wine): from W:\ on POSIX, where the page's folder is the drive,
+  // and from T:\out\ on Windows.
   const std::string nameOfLongFiles(238, 'y');
   const std::vector<FailureCase> cases = {
       {"a folder the user may not write", "locked/report.htm",
@@ -524,8 +525,7 @@ TEST_F(WebpageSaveTest, AFailureSaysItsCauseAndLosesNothing) {
        "The filename or extension is too long."},
       {"a name whose folder's files pass MAX_PATH", "out/" + nameOfLongFiles + ".htm",
        [this](Scene&) { writeEarlierPage("out"); }, "", "",
-       "The filename or extension is too long.",
-       "Wine keeps no MAX_PATH limit, and the page is saved"},
+       "The filename or extension is too long."},
       {"a full disk", "full/report.htm", [this](Scene& scene) { fillDisk(scene, "full", 0); }, "",
        "", "There is not enough space on the disk."},
       {"a disk that fills while the page is written", "full/report.htm",
@@ -546,10 +546,6 @@ TEST_F(WebpageSaveTest, AFailureSaysItsCauseAndLosesNothing) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.cause);
-    if (c.wineDiffers != nullptr && runningUnderWine()) {
-      std::cout << "Skipped under Wine: " << c.cause << ": " << c.wineDiffers << '\n';
-      continue;
-    }
     Scene scene;
     c.make(scene);
     const std::string folder = c.page.substr(0, c.page.find('/'));
