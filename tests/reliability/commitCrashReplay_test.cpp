@@ -120,16 +120,24 @@ TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheMovesAreDurableIsSeen
   const RecordedSave save = recordSave(drive_, nextFolder(), 2, true);
   ASSERT_TRUE(save.ended);
   Trace trace = save.trace;
-  const auto isRemoval = [](const TraceOp& op) { return op.kind == OpKind::kRemoveTree; };
-  const auto removal = std::find_if(trace.begin(), trace.end(), isRemoval);
-  ASSERT_NE(removal, trace.end());
+  // The removal of the set-aside copy: every deletion of a name in it, and of itself.
+  const std::string aside = save.page.parent + "/report.~1";
+  const auto isRemoval = [&](const TraceOp& op) {
+    const bool removes = op.kind == OpKind::kRemoveTree || op.kind == OpKind::kDelete ||
+                         op.kind == OpKind::kRemoveDirectory;
+    return removes && (op.path == aside || op.path.rfind(aside + "/", 0) == 0);
+  };
+  const auto first = std::find_if(trace.begin(), trace.end(), isRemoval);
+  ASSERT_NE(first, trace.end());
+  auto last = first;
+  while (last != trace.end() && isRemoval(*last)) ++last;
   // The last flush of the folder holding the moves before the removal.
-  auto flush = removal;
+  auto flush = first;
   while (flush != trace.begin() && (flush - 1)->kind != OpKind::kFlushFolder) --flush;
   ASSERT_NE(flush, trace.begin());
-  const TraceOp removed = *removal;
-  trace.erase(removal);
-  trace.insert(flush - 1, removed);
+  const Trace removal(first, last);
+  trace.erase(first, last);
+  trace.insert(flush - 1, removal.begin(), removal.end());
   EXPECT_GT(replay(save, trace, Model::kWeak).violationCount, 0u);
 }
 

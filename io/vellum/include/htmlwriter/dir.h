@@ -89,6 +89,8 @@ class VELLUM_API Dir {
   // False when they are one directory under two spellings (either separator, "." components,
   // doubled separators, letter case, a short name...), and when the system cannot tell (this
   // directory or `other` cannot be opened or asked). Leaves both as they were: nothing stays open.
+  // After false the last error tells which: ERROR_SUCCESS for one directory, else the system's
+  // cause.
   bool isDistinctFrom(const FilePath& other) const;
   FilePath path() const;
   // A directory exists at `path`.
