@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <htmlwriter/dir.h>
 #include <htmlwriter/file.h>
 #include <htmlwriter/htmlPack.h>
 #include <htmlwriter/pageSave.h>
@@ -24,6 +23,7 @@
 #include "benchDrive.h"
 #include "benchmarks.h"
 #include "countedPosix.h"
+#include "file/treeRemoval.h"
 #include "packageSite.h"
 #include "rows.h"
 
@@ -35,6 +35,8 @@ using winport::testing::Call;
 
 // Opening, writing and closing a part cannot take fewer system calls.
 constexpr double kFloorPerPart = 3;
+// How many reads of a listing the calls beyond the parts' may differ by from one N to another.
+constexpr unsigned long kListingReads = 2;
 
 // The system calls of one save, in the phases that the goals count apart.
 struct SaveCalls {
@@ -78,21 +80,22 @@ bool countWritingAndClosing(const PackageSite& site, SaveCalls* calls) {
   });
 }
 
-// The calls of removing, ours, a copy of the site's folder `name`, a folder as the save removes
-// it: with a file held open, as the save's record is, and winport then looks at each entry of a
-// tree before it removes any and again as it removes it.
-bool countRemovingCopy(const PackageSite& site, const std::string& name, unsigned long* calls) {
-  std::error_code error;
-  std::filesystem::copy(site.oursPosixFolder(name), site.oursPosixFolder("copy.files"), error);
-  if (error) return false;
+// The calls of removing, ours, a folder as the save removes the old one: a package of the
+// site's written and closed, its folder then removed by the library's own tree removal with a
+// file held open, as the save's record is. Written as the old folder was, the folder lists in
+// as many reads.
+bool countRemovingWritten(const PackageSite& site, unsigned long* calls) {
+  {
+    vellum::HtmlPack pack;
+    if (!site.writeOurs(pack)) return false;
+  }
   vellum::File held;
   if (!held.createFile(site.oursFolder("held.tmp"),
                        vellum::kPlatformFileCreateAlways | vellum::kPlatformFileWrite, nullptr,
                        nullptr)) {
     return false;
   }
-  vellum::Dir folder(site.oursFolder("copy.files"), nullptr);
-  return counted(ourCalls, calls, [&] { return folder.deleteDir(true); });
+  return counted(ourCalls, calls, [&] { return vellum::removeTree(site.oursFolder("x1.files")); });
 }
 
 // Ours, seen from winport's count: the whole endHandleOverrideSave less what closing the parts
@@ -107,7 +110,7 @@ bool countOurSave(const PackageSite& site, SaveCalls* calls) {
                       return counted(ourCalls, &whole,
                                      [&] { return pack.endHandleOverrideSave(true); });
                     }) ||
-      !countRemovingCopy(site, "report.files", &calls->removing)) {
+      !countRemovingWritten(site, &calls->removing)) {
     return false;
   }
   calls->moving = whole - calls->closing - calls->removing - calls->flushes - calls->writeBacks;
@@ -158,7 +161,7 @@ bool countOurPageSave(const PackageSite& site, SaveCalls* calls) {
       })) {
     return false;
   }
-  if (save.replacesPage() && !countRemovingCopy(site, "report.files", &calls->removing)) {
+  if (save.replacesPage() && !countRemovingWritten(site, &calls->removing)) {
     return false;
   }
   calls->moving = whole - calls->writing - calls->closing - calls->removing - calls->flushes -
@@ -265,12 +268,14 @@ double addedPerPart(const std::vector<SaveCalls>& ours) {
          static_cast<double>(kPartCounts.back() - kPartCounts.front());
 }
 
-template <typename Value>
-bool sameAtEveryN(const std::vector<SaveCalls>& calls, Value value) {
-  return std::adjacent_find(calls.begin(), calls.end(),
-                            [&](const SaveCalls& a, const SaveCalls& b) {
-                              return value(a) != value(b);
-                            }) == calls.end();
+// The calls of `calls` other than their parts' the same at every N, give or take a read or two
+// of a listing: the old folder's removal, counted on a folder written as the old one was, can
+// take a read more or less than the save's own.
+bool steadyAtEveryN(const std::vector<SaveCalls>& calls) {
+  const auto [least, most] = std::minmax_element(
+      calls.begin(), calls.end(),
+      [](const SaveCalls& a, const SaveCalls& b) { return a.moving < b.moving; });
+  return most->moving - least->moving <= kListingReads;
 }
 
 std::string formatCalls(double calls) {
@@ -301,14 +306,12 @@ bool printSaveCalls(std::ostream& out, const CommitCallCounts& counts) {
                         commit.ours[i].writeBacks <= files;
   }
   const double added = addedPerPart(commit.ours);
-  const bool met = added <= kFloorPerPart + 2 &&
-                   sameAtEveryN(commit.ours, [](const SaveCalls& c) { return c.moving; }) &&
-                   flushesAsDesigned;
+  const bool met = added <= kFloorPerPart + 2 && steadyAtEveryN(commit.ours) && flushesAsDesigned;
   out << "  each part added costs ours " << formatCalls(added) << " calls to write and close\n"
       << "  goal: within 2 of the floor of 3 (open, write, close), the move the same count at\n"
-         "  every N, N + 6 flushes (each part, the main file, the written folder, the record, the\n"
-         "  folder of the moves before them, after them and after the old folder's removal) and\n"
-         "  at most N + 1 write-backs started: "
+         "  every N (give or take 2 reads of a listing), N + 6 flushes (each part, the main file,\n"
+         "  the written folder, the record, the folder of the moves before them, after them and\n"
+         "  after the old folder's removal) and at most N + 1 write-backs started: "
       << (met ? "met" : "MISSED") << '\n';
   return met;
 }
@@ -337,8 +340,7 @@ bool printPageCalls(std::ostream& out, const PageCallCounts& counts) {
       extraFlushes.push_back(static_cast<long>(calls->ours[i].flushes) -
                              static_cast<long>(calls->peer[i].flushes));
     }
-    const bool kindMet = added <= kFloorPerPart + 2 &&
-                         sameAtEveryN(calls->ours, [](const SaveCalls& c) { return c.moving; }) &&
+    const bool kindMet = added <= kFloorPerPart + 2 && steadyAtEveryN(calls->ours) &&
                          std::adjacent_find(extraFlushes.begin(), extraFlushes.end(),
                                             std::not_equal_to<>()) == extraFlushes.end();
     out << "  " << kind << ": a part added costs ours " << formatCalls(added) << " calls; "
@@ -346,9 +348,9 @@ bool printPageCalls(std::ostream& out, const PageCallCounts& counts) {
         << " flushes more than the floor's: " << (kindMet ? "met" : "MISSED") << '\n';
     met = met && kindMet;
   }
-  out << "  goal: each part within 2 of the floor of 3 (open, write, close), the rest and the\n"
-         "  flushes beyond the durable floor's (the record's and the folders') the same count\n"
-         "  at every N\n";
+  out << "  goal: each part within 2 of the floor of 3 (open, write, close), the rest (give or\n"
+         "  take 2 reads of a listing) and the flushes beyond the durable floor's (the record's\n"
+         "  and the folders') the same count at every N\n";
   return met;
 }
 
