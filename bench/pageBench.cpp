@@ -79,7 +79,8 @@ void registerPageRows(const std::string& kind, const std::string& what, const st
 }  // namespace
 
 void registerPageBenchmarks() {
-  const auto drive = std::make_shared<BenchDrive>();
+  // A drive letter of its own: mapping T: again would take the package benchmarks' drive away.
+  const auto drive = std::make_shared<BenchDrive>('P');
   for (long parts : kPartCounts) {
     const std::string n = std::to_string(parts);
     const auto fresh = std::make_shared<PackageSite>(drive, "page-new" + n, parts);
