@@ -30,7 +30,8 @@ TEST_F(ChangeRecorderTest, ASaveReplayedWholeIsTheDriveItLeft) {
       const std::string row = std::string(ending.name) + ", " + std::to_string(parts) + " parts";
       const std::string folder =
           "save" + std::to_string(&ending - kSaveEndings) + "-" + std::to_string(parts);
-      const RecordedSave save = recordSave(drive_, folder, parts, ending.oldFolder, ending.commit);
+      const RecordedSave save =
+          recordFolderCommit(drive_, folder, {parts, ending.oldFolder, ending.commit});
       EXPECT_TRUE(save.ended) << row;
       const PersistenceModel model(save.trace, save.initial);
       ASSERT_EQ(model.error(), "") << row;

@@ -1,24 +1,23 @@
-// Every crash of a real commit: the save is recorded through the seam and each crash state of
-// each point of it is replayed under both models. The final folder name holds one page whole
-// and the old folder survives until the new one is durable; once the commit has reported
-// success only the new page will do. A commit with any one of its flushes taken out, or with
-// the old folder removed before its last flush, fails the check in the weak model.
-#include <htmlwriter/pageSave.h>
-
+// Every crash of a package's commit (HtmlPack::endHandleOverrideSave): the save is recorded
+// through the seam, its package with parts in subfolders, written beside the page or in a
+// folder of its own, and each crash state of each point of it is replayed under both models.
+// The final folder name holds one page whole and the old folder survives until the new one is
+// durable; once the commit has reported success only the new page will do; recovery, or a second
+// commit over the crash state, leaves one folder in place and nothing of the commit beside it. A
+// commit with any one of its flushes taken out, or with the old folder removed before its last
+// flush, fails the check in the weak model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include <winport/errors.h>
 #include <winport/testing.h>
 
-#include "crashReplay.h"
-#include "overrideSaveScene.h"
-#include "recordedSave.h"
+#include "pageReplay.h"
+#include "persistenceModel.h"
 #include "support/tempDrive.h"
-#include "support/testPlatform.h"
 
 namespace vellum_test {
 namespace {
@@ -27,61 +26,39 @@ class CommitCrashReplayTest : public DriveTest {
  protected:
   void TearDown() override { winport::testing::reset(); }
 
-  // A folder of its own for each save.
-  std::string nextFolder() { return "save" + std::to_string(saves_++); }
-
-  std::size_t saves_ = 0;
+  // A commit on a drive that holds nothing else: each crash state is the whole drive, written
+  // out and read back.
+  RecordedSave record(const FolderCommit& how) const {
+    std::filesystem::remove_all(drive_.posix("page"));
+    return recordFolderCommit(drive_, "page", how);
+  }
 };
 
-// Each crash state as it stands, then after the recovery that the next save over the document
-// (or a host's PageSave::recover) runs, on the scratch folder mapped to drive R.
-ReplayResult replay(const RecordedSave& save, const Trace& trace, Model model,
-                    const Sampling& sampling = {}) {
-  const bool committed = save.ended;
-  const CrashRecovery recovery{
-      [&](const std::filesystem::path& root) {
-        const std::string page = std::filesystem::path(windowsPathOf(root, 'R')).u8string() +
-                                 save.page.parent + "\\report.htm";
-        vellum::PageSave::recover(vellum::FilePath(vcore::from_utf8(page), {}));
-      },
-      [&](const Tree& drive, bool whole) {
-        return settledPageViolation(drive, save.page, whole && committed);
-      }};
-  return replayCrashes(
-      trace, save.initial, model,
-      [&](const Tree& drive, bool whole) {
-        return pageViolation(drive, save.page, whole && committed);
-      },
-      sampling, &recovery);
+std::string describeCommit(const FolderCommit& how) {
+  return std::to_string(how.parts) + " parts" + (how.oldFolder ? " over an old folder" : "") +
+         (how.writtenElsewhere ? ", written in another folder" : "");
 }
 
-std::string first(const ReplayResult& result) {
-  return result.violations.empty() ? std::string("none") : result.violations.front();
-}
-
-std::string describeSave(std::size_t parts, bool oldFolder) {
-  return std::to_string(parts) + " parts" + (oldFolder ? " over an old folder" : "");
-}
-
-// Where the commit's own operations begin: after the last write of the host's.
-std::size_t commitStart(const Trace& trace) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    if (trace[i].kind == OpKind::kWrite) start = i + 1;
+// A commit of `parts` parts over an old folder and without one, written beside the page and
+// elsewhere.
+std::vector<FolderCommit> commits(std::size_t parts) {
+  std::vector<FolderCommit> all;
+  for (const bool oldFolder : {true, false}) {
+    for (const bool elsewhere : {false, true}) all.push_back({parts, oldFolder, true, elsewhere});
   }
-  return start;
+  return all;
 }
 
 TEST_F(CommitCrashReplayTest, EveryCrashOfASmallCommitLeavesOnePageWhole) {
-  for (const bool oldFolder : {true, false}) {
-    for (std::size_t parts = 0; parts <= 3; ++parts) {
-      const RecordedSave save = recordSave(drive_, nextFolder(), parts, oldFolder);
-      ASSERT_TRUE(save.ended) << describeSave(parts, oldFolder);
+  for (std::size_t parts = 0; parts <= 3; ++parts) {
+    for (const FolderCommit& how : commits(parts)) {
+      const RecordedSave save = record(how);
+      ASSERT_TRUE(save.committed) << describeCommit(how);
       for (const Model model : {Model::kJournaled, Model::kWeak}) {
-        const ReplayResult result = replay(save, save.trace, model);
+        const ReplayResult result = replaySave(save, save.trace, model);
         EXPECT_EQ(result.violationCount, 0u)
-            << describeSave(parts, oldFolder) << ": " << first(result);
-        EXPECT_GT(result.checked, 1u) << describeSave(parts, oldFolder);
+            << describeCommit(how) << ": " << firstViolation(result);
+        EXPECT_GT(result.checked, 1u) << describeCommit(how);
       }
     }
   }
@@ -89,48 +66,77 @@ TEST_F(CommitCrashReplayTest, EveryCrashOfASmallCommitLeavesOnePageWhole) {
 
 TEST_F(CommitCrashReplayTest, SampledCrashesOfAHundredPartCommitLeaveOnePageWhole) {
   for (const bool oldFolder : {true, false}) {
-    const RecordedSave save = recordSave(drive_, nextFolder(), 100, oldFolder);
-    ASSERT_TRUE(save.ended);
+    const FolderCommit how{100, oldFolder};
+    const RecordedSave save = record(how);
+    ASSERT_TRUE(save.committed);
     for (const Model model : {Model::kJournaled, Model::kWeak}) {
-      const ReplayResult result = replay(save, save.trace, model, Sampling{16, 6, 16});
-      EXPECT_EQ(result.violationCount, 0u) << describeSave(100, oldFolder) << ": " << first(result);
+      const ReplayResult result = replaySave(save, save.trace, model, Sampling{16, 6, 16});
+      EXPECT_EQ(result.violationCount, 0u) << describeCommit(how) << ": " << firstViolation(result);
+    }
+  }
+}
+
+TEST_F(CommitCrashReplayTest, ASecondCommitOverAnyCrashStatePutsItsFolderInPlace) {
+  for (const FolderCommit& how : commits(2)) {
+    const RecordedSave save = record(how);
+    ASSERT_TRUE(save.committed) << describeCommit(how);
+    for (const Model model : {Model::kJournaled, Model::kWeak}) {
+      const ReplayResult result = replaySaveThenSaveAgain(save, model);
+      EXPECT_EQ(result.violationCount, 0u) << describeCommit(how) << ": " << firstViolation(result);
+      EXPECT_GT(result.checked, 1u) << describeCommit(how);
     }
   }
 }
 
 TEST_F(CommitCrashReplayTest, TakingOutAnyFlushOfTheCommitIsSeen) {
-  for (const bool oldFolder : {true, false}) {
-    const RecordedSave save = recordSave(drive_, nextFolder(), 2, oldFolder);
-    ASSERT_TRUE(save.ended);
+  for (const FolderCommit& how : commits(2)) {
+    const RecordedSave save = record(how);
+    ASSERT_TRUE(save.committed) << describeCommit(how);
+    // The folder that the written folder moves out of, flushed before the moves: the move
+    // needs the written folder's name there, so no crash keeps the move without it, and the
+    // flush after the moves makes both durable.
+    const std::string writtenParent =
+        save.page.workingFolder.substr(0, save.page.workingFolder.rfind('/'));
+    const auto firstMove = std::find_if(save.trace.begin(), save.trace.end(),
+                                        [](const TraceOp& op) { return op.kind == OpKind::kMove; });
+    const std::size_t movesStart = static_cast<std::size_t>(firstMove - save.trace.begin());
     std::size_t flushes = 0;
-    for (std::size_t i = commitStart(save.trace); i < save.trace.size(); ++i) {
-      const TraceOp& op = save.trace[i];
-      const std::optional<Trace> mutated = withoutDurableStep(save.trace, i);
-      if (!mutated) continue;
+    for (const std::size_t i : durableOperations(save.trace, save.initial)) {
+      if (how.writtenElsewhere && i < movesStart && save.trace[i].path == writtenParent) continue;
       ++flushes;
-      EXPECT_GT(replay(save, *mutated, Model::kWeak).violationCount, 0u)
-          << describeSave(2, oldFolder) << ", without " << describe(op);
+      EXPECT_GT(replaySave(save, *withoutDurableStep(save.trace, i), Model::kWeak).violationCount,
+                0u)
+          << describeCommit(how) << ", without " << describe(save.trace[i]);
     }
-    EXPECT_GT(flushes, 2u) << describeSave(2, oldFolder);
+    // Each part, the main file, the subfolder and the written folder; the folders of the move;
+    // over an old folder also the record, the page's folder before the moves, and after the
+    // old folder's removal.
+    const std::size_t written = 2 + 1 + 1 + 1;
+    const std::size_t moves = how.writtenElsewhere ? 2 : 1;
+    EXPECT_GE(flushes, written + moves + (how.oldFolder ? 3u : 0u)) << describeCommit(how);
   }
 }
 
 // The old folder's removal moved before the flush that makes the moves durable.
 TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheMovesAreDurableIsSeen) {
-  const RecordedSave save = recordSave(drive_, nextFolder(), 2, true);
-  ASSERT_TRUE(save.ended);
-  Trace trace = save.trace;
-  const auto isRemoval = [](const TraceOp& op) { return op.kind == OpKind::kRemoveTree; };
-  const auto removal = std::find_if(trace.begin(), trace.end(), isRemoval);
-  ASSERT_NE(removal, trace.end());
-  // The last flush of the folder holding the moves before the removal.
-  auto flush = removal;
-  while (flush != trace.begin() && (flush - 1)->kind != OpKind::kFlushFolder) --flush;
-  ASSERT_NE(flush, trace.begin());
-  const TraceOp removed = *removal;
-  trace.erase(removal);
-  trace.insert(flush - 1, removed);
-  EXPECT_GT(replay(save, trace, Model::kWeak).violationCount, 0u);
+  for (const FolderCommit& how : commits(2)) {
+    if (!how.oldFolder) continue;
+    const RecordedSave save = record(how);
+    ASSERT_TRUE(save.committed);
+    Trace trace = save.trace;
+    const auto isRemoval = [](const TraceOp& op) { return op.kind == OpKind::kRemoveTree; };
+    const auto removal = std::find_if(trace.begin(), trace.end(), isRemoval);
+    ASSERT_NE(removal, trace.end());
+    // The first flush of a folder after the last move.
+    auto flush = removal;
+    while (flush != trace.begin() && (flush - 1)->kind != OpKind::kMove) --flush;
+    ASSERT_NE(flush, trace.begin());
+    ASSERT_EQ(flush->kind, OpKind::kFlushFolder);
+    const TraceOp removed = *removal;
+    trace.erase(removal);
+    trace.insert(flush, removed);
+    EXPECT_GT(replaySave(save, trace, Model::kWeak).violationCount, 0u) << describeCommit(how);
+  }
 }
 
 }  // namespace

@@ -43,6 +43,25 @@ struct CrashRecovery {
   CrashCheck check;
 };
 
+// One crash state: the tree it leaves, whether the crash came after every operation of the
+// trace, and "weak crash after move a -> b (step 7 of 9), 3 pending; kept: [...]" for messages.
+struct CrashedTree {
+  const Tree& tree;
+  bool whole;
+  std::string description;
+};
+
+// Visits each distinct tree that a crash of `trace`, replayed over the durable tree `initial`,
+// leaves as the model `kind` allows, among the crash points and states `sampling` picks; counts
+// them in *result. False, with the reason in *error and nothing visited, when the trace does not
+// replay over `initial`.
+bool forEachCrash(const Trace& trace, const Tree& initial, Model kind, const Sampling& sampling,
+                  const std::function<void(const CrashedTree& crash)>& visit, ReplayResult* result,
+                  std::string* error);
+
+// Counts a violation `wrong` (nothing when empty) of `crash` in *result, keeping the first few.
+void noteViolation(const CrashedTree& crash, const std::string& wrong, ReplayResult* result);
+
 // Crashes `trace`, replayed over the durable tree `initial`, as the model `kind` allows, and
 // checks each crash state; with `recovery`, each state that passes is then recovered and checked
 // again. A trace that does not replay over `initial` is reported as a violation.

@@ -21,10 +21,22 @@ Tree drive(const std::vector<std::pair<std::string, Tree>>& folders) {
   return tree;
 }
 
+// A package's commit over doc/report.files of the folder it wrote in doc/x1.files.
+Page folderCommit(std::optional<Tree> old, const std::string& mainBytes = "") {
+  Page page;
+  page.folder = "doc/report.files";
+  page.workingFile = "doc/x1.htm";
+  page.workingFolder = "doc/x1.files";
+  page.old.folder = std::move(old);
+  page.written.folder = kNew;
+  if (!mainBytes.empty()) page.written.mainFile = mainBytes;
+  return page;
+}
+
 TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNewIsIn) {
-  const PageFolders withOld{"doc", "report.files", kOld, kNew, "", ""};
-  const PageFolders withoutOld{"doc", "report.files", std::nullopt, kNew, "", ""};
-  const PageFolders withMain{"doc", "report.files", kOld, kNew, "x1.htm", "page"};
+  const Page withOld = folderCommit(kOld);
+  const Page withoutOld = folderCommit(std::nullopt);
+  const Page withMain = folderCommit(kOld, "page");
   const auto withMainFile = [](Tree tree, const std::string& bytes) {
     tree["doc/x1.htm"] = bytes;
     return tree;
@@ -36,7 +48,7 @@ TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNe
   const Tree partOld = {{"stale.css", "old css"}};
   const struct {
     const char* name;
-    const PageFolders& page;
+    const Page& page;
     Tree drive;
     bool committed;
     bool keeps;
@@ -44,11 +56,13 @@ TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNe
       {"the new folder in place", withOld, drive({{"report.files", kNew}}), false, true},
       {"the new folder in place, committed", withOld, drive({{"report.files", kNew}}), true, true},
       {"the new in place beside a half-removed old one", withOld,
-       drive({{"report.files", kNew}, {"aside", partOld}}), true, true},
+       drive({{"report.files", kNew}, {"report.~1", partOld}}), true, true},
       {"the old folder in place", withOld, drive({{"report.files", kOld}, {"x1.files", kNew}}),
        false, true},
-      {"the old folder set aside", withOld, drive({{"report~1", kOld}, {"x1.files", kNew}}), false,
+      {"the old folder set aside", withOld, drive({{"report.~1", kOld}, {"x1.files", kNew}}), false,
        true},
+      {"the old folder under a name not the save's", withOld,
+       drive({{"report~1", kOld}, {"x1.files", kNew}}), false, false},
       {"nothing yet, without an old folder", withoutOld, drive({{"x1.files", partNew}}), false,
        true},
       {"a short part under the final name", withOld, drive({{"report.files", shortNew}}), false,
@@ -56,12 +70,12 @@ TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNe
       {"an empty part under the final name", withoutOld, drive({{"report.files", emptyNew}}), false,
        false},
       {"a part missing under the final name", withOld,
-       drive({{"report.files", partNew}, {"aside", kOld}}), false, false},
+       drive({{"report.files", partNew}, {"report.~1", kOld}}), false, false},
       {"old and new parts mixed", withOld, drive({{"report.files", mixed}}), false, false},
       {"the old folder half removed under the final name", withOld,
        drive({{"report.files", partOld}}), false, false},
       {"the old folder gone before the new is in", withOld,
-       drive({{"aside", partOld}, {"x1.files", kNew}}), false, false},
+       drive({{"report.~1", partOld}, {"x1.files", kNew}}), false, false},
       {"the old folder in place after a reported success", withOld, drive({{"report.files", kOld}}),
        true, false},
       {"nothing in place after a reported success", withoutOld, drive({{"x1.files", kNew}}), true,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace vellum_test {
 
@@ -31,7 +32,11 @@ ScratchTree::ScratchTree() {
   }
 }
 
+ScratchTree::ScratchTree(std::filesystem::path root)
+    : root_(std::move(root)), owned_(false), written_(snapshot(root_).value_or(Tree{})) {}
+
 ScratchTree::~ScratchTree() {
+  if (!owned_) return;
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }
