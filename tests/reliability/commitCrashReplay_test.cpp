@@ -33,7 +33,6 @@ class CommitCrashReplayTest : public DriveTest {
     return recordFolderCommit(drive_, "page", how);
   }
 };
-
 std::string describeCommit(const FolderCommit& how) {
   return std::to_string(how.parts) + " parts" + (how.oldFolder ? " over an old folder" : "") +
          (how.writtenElsewhere ? ", written in another folder" : "");
@@ -54,12 +53,9 @@ TEST_F(CommitCrashReplayTest, EveryCrashOfASmallCommitLeavesOnePageWhole) {
     for (const FolderCommit& how : commits(parts)) {
       const RecordedSave save = record(how);
       ASSERT_TRUE(save.committed) << describeCommit(how);
-      for (const Model model : {Model::kJournaled, Model::kWeak}) {
-        const ReplayResult result = replaySave(save, save.trace, model);
-        EXPECT_EQ(result.violationCount, 0u)
-            << describeCommit(how) << ": " << firstViolation(result);
-        EXPECT_GT(result.checked, 1u) << describeCommit(how);
-      }
+      const ReplayResult result = replaySave(save, save.trace);
+      EXPECT_EQ(result.violationCount, 0u) << describeCommit(how) << ": " << firstViolation(result);
+      EXPECT_GT(result.checked, 1u) << describeCommit(how);
     }
   }
 }
@@ -69,10 +65,8 @@ TEST_F(CommitCrashReplayTest, SampledCrashesOfAHundredPartCommitLeaveOnePageWhol
     const FolderCommit how{100, oldFolder};
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.committed);
-    for (const Model model : {Model::kJournaled, Model::kWeak}) {
-      const ReplayResult result = replaySave(save, save.trace, model, Sampling{16, 6, 16});
-      EXPECT_EQ(result.violationCount, 0u) << describeCommit(how) << ": " << firstViolation(result);
-    }
+    const ReplayResult result = replaySave(save, save.trace, kBothModels, Sampling{16, 6, 16});
+    EXPECT_EQ(result.violationCount, 0u) << describeCommit(how) << ": " << firstViolation(result);
   }
 }
 
@@ -80,11 +74,9 @@ TEST_F(CommitCrashReplayTest, ASecondCommitOverAnyCrashStatePutsItsFolderInPlace
   for (const FolderCommit& how : commits(2)) {
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.committed) << describeCommit(how);
-    for (const Model model : {Model::kJournaled, Model::kWeak}) {
-      const ReplayResult result = replaySaveThenSaveAgain(save, model);
-      EXPECT_EQ(result.violationCount, 0u) << describeCommit(how) << ": " << firstViolation(result);
-      EXPECT_GT(result.checked, 1u) << describeCommit(how);
-    }
+    const ReplayResult result = replaySaveThenSaveAgain(save);
+    EXPECT_EQ(result.violationCount, 0u) << describeCommit(how) << ": " << firstViolation(result);
+    EXPECT_GT(result.checked, 1u) << describeCommit(how);
   }
 }
 
@@ -104,8 +96,7 @@ TEST_F(CommitCrashReplayTest, TakingOutAnyFlushOfTheCommitIsSeen) {
     for (const std::size_t i : durableOperations(save.trace, save.initial)) {
       if (how.writtenElsewhere && i < movesStart && save.trace[i].path == writtenParent) continue;
       ++flushes;
-      EXPECT_GT(replaySave(save, *withoutDurableStep(save.trace, i), Model::kWeak).violationCount,
-                0u)
+      EXPECT_TRUE(seenInTheWeakModel(save, *withoutDurableStep(save.trace, i), i))
           << describeCommit(how) << ", without " << describe(save.trace[i]);
     }
     // Each part, the main file, the subfolder and the written folder; the folders of the move;
@@ -132,10 +123,11 @@ TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheMovesAreDurableIsSeen
     while (flush != trace.begin() && (flush - 1)->kind != OpKind::kMove) --flush;
     ASSERT_NE(flush, trace.begin());
     ASSERT_EQ(flush->kind, OpKind::kFlushFolder);
+    const std::size_t from = static_cast<std::size_t>(flush - trace.begin());
     const TraceOp removed = *removal;
     trace.erase(removal);
     trace.insert(flush, removed);
-    EXPECT_GT(replaySave(save, trace, Model::kWeak).violationCount, 0u) << describeCommit(how);
+    EXPECT_TRUE(seenInTheWeakModel(save, trace, from)) << describeCommit(how);
   }
 }
 

@@ -44,8 +44,9 @@ std::string describeState(const PersistenceModel& model, std::size_t prefix,
 
 }  // namespace
 
-bool forEachCrash(const Trace& trace, const Tree& initial, Model kind, const Sampling& sampling,
-                  const std::function<void(const CrashedTree& crash)>& visit, ReplayResult* result,
+bool forEachCrash(const Trace& trace, const Tree& initial, std::initializer_list<Model> kinds,
+                  const Sampling& sampling,
+                  const std::function<bool(const CrashedTree& crash)>& visit, ReplayResult* result,
                   std::string* error) {
   const PersistenceModel model(trace, initial);
   if (!model.error().empty()) {
@@ -55,21 +56,28 @@ bool forEachCrash(const Trace& trace, const Tree& initial, Model kind, const Sam
   std::mt19937 random(sampling.seed);
   std::set<std::pair<bool, Tree>> seen;
   const std::size_t points = model.stepCount() + 1;
-  for (const std::size_t prefix : pick(points, sampling.crashPoints, points - 1, random)) {
-    ++result->crashPoints;
-    const bool whole = prefix == model.stepCount();
-    std::vector<CrashState> states = crashStates(model, prefix, kind);
-    for (const std::size_t s : pick(states.size(), sampling.statesPerPoint, 0, random)) {
-      ++result->states;
-      Tree survivor = model.survivor(prefix, states[s]);
-      if (!seen.emplace(whole, survivor).second) continue;
-      ++result->checked;
-      const std::string after = prefix == 0 ? std::string("before the first step")
-                                            : "after " + model.step(prefix - 1).what;
-      visit({survivor, whole,
-             std::string(modelName(kind)) + " crash " + after + " (step " + std::to_string(prefix) +
-                 " of " + std::to_string(model.stepCount()) + "), " +
-                 describeState(model, prefix, states[s])});
+  const std::size_t first =
+      sampling.fromOperation < trace.size() ? model.firstStepOf(sampling.fromOperation) : 0;
+  for (const Model kind : kinds) {
+    for (const std::size_t prefix : pick(points, sampling.crashPoints, points - 1, random)) {
+      if (prefix < first) continue;
+      ++result->crashPoints;
+      const bool whole = prefix == model.stepCount();
+      std::vector<CrashState> states = crashStates(model, prefix, kind);
+      for (const std::size_t s : pick(states.size(), sampling.statesPerPoint, 0, random)) {
+        ++result->states;
+        Tree survivor = model.survivor(prefix, states[s]);
+        if (!seen.emplace(whole, survivor).second) continue;
+        ++result->checked;
+        const std::string after = prefix == 0 ? std::string("before the first step")
+                                              : "after " + model.step(prefix - 1).what;
+        if (!visit({survivor, whole,
+                    std::string(modelName(kind)) + " crash " + after + " (step " +
+                        std::to_string(prefix) + " of " + std::to_string(model.stepCount()) +
+                        "), " + describeState(model, prefix, states[s])})) {
+          return true;
+        }
+      }
     }
   }
   return true;
@@ -81,9 +89,9 @@ void noteViolation(const CrashedTree& crash, const std::string& wrong, ReplayRes
   result->violations.push_back(crash.description + ": " + wrong);
 }
 
-ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model kind,
-                           const CrashCheck& check, const Sampling& sampling,
-                           const CrashRecovery* recovery) {
+ReplayResult replayCrashes(const Trace& trace, const Tree& initial,
+                           std::initializer_list<Model> kinds, const CrashCheck& check,
+                           const Sampling& sampling, const CrashRecovery* recovery) {
   ReplayResult result;
   ScratchTree scratch;
   const auto visit = [&](const CrashedTree& crash) {
@@ -94,9 +102,10 @@ ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model kind,
       if (!wrong.empty()) wrong = "after recovery, " + wrong;
     }
     noteViolation(crash, wrong, &result);
+    return !sampling.untilViolation || wrong.empty();
   };
   std::string error;
-  if (!forEachCrash(trace, initial, kind, sampling, visit, &result, &error)) {
+  if (!forEachCrash(trace, initial, kinds, sampling, visit, &result, &error)) {
     result.violationCount = 1;
     result.violations.push_back(error);
   }

@@ -7,6 +7,7 @@
 
 #include "changeRecorder.h"
 #include "pack/packTestSupport.h"
+#include "persistenceModel.h"
 #include "scratchTree.h"
 #include "support/testPlatform.h"
 
@@ -89,9 +90,8 @@ class SecondSave {
   }
 
   bool commitPackage(const std::string& base) const {
-    vellum::HtmlPack pack(P(libraryPath(base, page_.workingFile),
-                            libraryPath(base, mainFileOf(page_))),
-                          0);
+    vellum::HtmlPack pack(
+        P(libraryPath(base, page_.workingFile), libraryPath(base, mainFileOf(page_))), 0);
     return writePackage(pack, libraryPath(base, page_.workingFolder), page_.written) &&
            pack.endHandleOverrideSave(true);
   }
@@ -118,26 +118,26 @@ std::string pageMainFileIn(const std::filesystem::path& root, const Page& page) 
   return libraryPath(scratchRoot(root), mainFileOf(page));
 }
 
-ReplayResult replaySave(const RecordedSave& save, const Trace& trace, Model model,
-                        const Sampling& sampling) {
+ReplayResult replaySave(const RecordedSave& save, const Trace& trace,
+                        std::initializer_list<Model> models, const Sampling& sampling) {
   const bool committed = save.committed;
   const CrashRecovery recovery =
       recoveryOf(save.page, [committed](bool whole) { return whole && committed; });
-  return replayCrashes(trace, save.initial, model, standingCheck(save.page, save.committed),
+  return replayCrashes(trace, save.initial, models, standingCheck(save.page, save.committed),
                        sampling, &recovery);
 }
 
-ReplayResult replaySaveThenSaveAgain(const RecordedSave& save, Model model,
+ReplayResult replaySaveThenSaveAgain(const RecordedSave& save, std::initializer_list<Model> models,
                                      const Sampling& sampling) {
   SecondSave second(save.page);
   const CrashRecovery saveAgain{[&](const std::filesystem::path& root) { second.run(root); },
                                 [&](const Tree& drive, bool) { return second.check(drive); }};
-  return replayCrashes(save.trace, save.initial, model, standingCheck(save.page, save.committed),
+  return replayCrashes(save.trace, save.initial, models, standingCheck(save.page, save.committed),
                        sampling, &saveAgain);
 }
 
 ReplayResult replayCutShortRecoveries(const TempDrive& drive, const RecordedSave& save,
-                                      Model model, const Sampling& states,
+                                      std::initializer_list<Model> models, const Sampling& states,
                                       const Sampling& recoveryStates) {
   ReplayResult total;
   ReplayResult outer;
@@ -160,15 +160,25 @@ ReplayResult replayCutShortRecoveries(const TempDrive& drive, const RecordedSave
     const CrashCheck check = [&](const Tree& tree, bool) {
       return pageViolation(tree, save.page, committed);
     };
-    accumulate(&total, replayCrashes(trace, state, model, check, recoveryStates, &recovery),
+    accumulate(&total, replayCrashes(trace, state, models, check, recoveryStates, &recovery),
                "recovering after a " + crash.description + ", ");
+    return true;
   };
   std::string error;
-  if (!forEachCrash(save.trace, save.initial, model, states, recordRecovery, &outer, &error)) {
+  if (!forEachCrash(save.trace, save.initial, models, states, recordRecovery, &outer, &error)) {
     total.violationCount = 1;
     total.violations.push_back(error);
   }
   return total;
+}
+
+bool seenInTheWeakModel(const RecordedSave& save, const Trace& changed, std::size_t from) {
+  // A trace that does not replay would count as seen.
+  if (!PersistenceModel(changed, save.initial).error().empty()) return false;
+  Sampling sampling;
+  sampling.fromOperation = from;
+  sampling.untilViolation = true;
+  return replaySave(save, changed, {Model::kWeak}, sampling).violationCount > 0;
 }
 
 std::string firstViolation(const ReplayResult& result) {

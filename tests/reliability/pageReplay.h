@@ -20,7 +20,8 @@ std::string pageMainFileIn(const std::filesystem::path& root, const Page& page);
 // Every crash of `trace` (the save's, or one made from it) over the save's drive, each state
 // then recovered as the next save of the page or a host does (PageSave::recover) and checked
 // against settledPageViolation.
-ReplayResult replaySave(const RecordedSave& save, const Trace& trace, Model model,
+ReplayResult replaySave(const RecordedSave& save, const Trace& trace,
+                        std::initializer_list<Model> models = kBothModels,
                         const Sampling& sampling = {});
 
 // Every crash of the save, each state then saved over, as the user does once the machine is up
@@ -29,7 +30,8 @@ ReplayResult replaySave(const RecordedSave& save, const Trace& trace, Model mode
 // version, with nothing of either save beside it; but a record whose first line the crash
 // garbled is not the library's, so that the second save fails and leaves it, the page then
 // standing as before the first save.
-ReplayResult replaySaveThenSaveAgain(const RecordedSave& save, Model model,
+ReplayResult replaySaveThenSaveAgain(const RecordedSave& save,
+                                     std::initializer_list<Model> models = kBothModels,
                                      const Sampling& sampling = {});
 
 // Recovery cut short: each crash state of the save that `states` picks is written onto `drive`,
@@ -37,8 +39,12 @@ ReplayResult replaySaveThenSaveAgain(const RecordedSave& save, Model model,
 // crash of that recovery that `recoveryStates` picks is then replayed as replaySave does. The
 // counts and violations are those of the recoveries' crashes.
 ReplayResult replayCutShortRecoveries(const TempDrive& drive, const RecordedSave& save,
-                                      Model model, const Sampling& states,
+                                      std::initializer_list<Model> models, const Sampling& states,
                                       const Sampling& recoveryStates = {});
+
+// Whether `changed`, the save's trace changed from its operation `from` on, replays and fails
+// the check at some crash of the weak model (the replay stops there).
+bool seenInTheWeakModel(const RecordedSave& save, const Trace& changed, std::size_t from);
 
 // "none", or the first violation.
 std::string firstViolation(const ReplayResult& result);

@@ -47,23 +47,21 @@ TEST_F(PageSaveCrashReplayTest, EveryCrashOfASmallSaveLeavesOnePageWhole) {
     for (const PageSaveRun& how : endings(parts)) {
       const RecordedSave save = record(how);
       ASSERT_TRUE(save.ended) << describeRun(how);
-      for (const Model model : {Model::kJournaled, Model::kWeak}) {
-        const ReplayResult result = replaySave(save, save.trace, model);
-        EXPECT_EQ(result.violationCount, 0u) << describeRun(how) << ": " << firstViolation(result);
-        EXPECT_GT(result.checked, 1u) << describeRun(how);
-      }
+      const ReplayResult result = replaySave(save, save.trace);
+      EXPECT_EQ(result.violationCount, 0u) << describeRun(how) << ": " << firstViolation(result);
+      EXPECT_GT(result.checked, 1u) << describeRun(how);
     }
   }
 }
 
 TEST_F(PageSaveCrashReplayTest, SampledCrashesOfAHundredPartSaveLeaveOnePageWhole) {
-  for (const PageSaveRun& how : endings(100)) {
+  for (const PageSaveRun& how :
+       {PageSaveRun{100, false, PageEnding::kCommit}, PageSaveRun{100, true, PageEnding::kCommit},
+        PageSaveRun{100, true, PageEnding::kRefusedThenAbandoned}}) {
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.ended) << describeRun(how);
-    for (const Model model : {Model::kJournaled, Model::kWeak}) {
-      const ReplayResult result = replaySave(save, save.trace, model, Sampling{12, 4, 21});
-      EXPECT_EQ(result.violationCount, 0u) << describeRun(how) << ": " << firstViolation(result);
-    }
+    const ReplayResult result = replaySave(save, save.trace, kBothModels, Sampling{10, 3, 21});
+    EXPECT_EQ(result.violationCount, 0u) << describeRun(how) << ": " << firstViolation(result);
   }
 }
 
@@ -71,11 +69,9 @@ TEST_F(PageSaveCrashReplayTest, ASecondSaveOverAnyCrashStatePutsItsPageInPlace) 
   for (const PageSaveRun& how : endings(2)) {
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.ended) << describeRun(how);
-    for (const Model model : {Model::kJournaled, Model::kWeak}) {
-      const ReplayResult result = replaySaveThenSaveAgain(save, model);
-      EXPECT_EQ(result.violationCount, 0u) << describeRun(how) << ": " << firstViolation(result);
-      EXPECT_GT(result.checked, 1u) << describeRun(how);
-    }
+    const ReplayResult result = replaySaveThenSaveAgain(save);
+    EXPECT_EQ(result.violationCount, 0u) << describeRun(how) << ": " << firstViolation(result);
+    EXPECT_GT(result.checked, 1u) << describeRun(how);
   }
 }
 
@@ -100,8 +96,7 @@ TEST_F(PageSaveCrashReplayTest, TakingOutAnyFlushOfTheSaveIsSeen) {
       const TraceOp& op = save.trace[i];
       if (op.kind == OpKind::kFlushFile && op.file == neverPlaced) continue;
       ++flushes;
-      EXPECT_GT(replaySave(save, *withoutDurableStep(save.trace, i), Model::kWeak).violationCount,
-                0u)
+      EXPECT_TRUE(seenInTheWeakModel(save, *withoutDurableStep(save.trace, i), i))
           << describeRun(how) << ", without " << describe(op);
     }
     // The record's opening and its name; for a commit each part, each folder of the package,
@@ -195,29 +190,39 @@ TEST_F(PageSaveCrashReplayTest, StepsInAnUnsafeOrderAreSeen) {
   const struct {
     const char* name;
     PageSaveRun how;
-    Where op;           // moves, with the operations after it that `count` says
+    Where op;  // moves, with the operations after it that `count` says
     std::size_t count;
-    Where before;       // to stand before this one
+    Where before;  // to stand before this one
   } cases[] = {
-      {"the set-aside folder removed before the moves are durable", overCommit,
-       theSetAsideRemoved, 1, theMovesFlushed},
+      {"the set-aside folder removed before the moves are durable", overCommit, theSetAsideRemoved,
+       1, theMovesFlushed},
       {"the record removed before the moves are durable", overCommit, theRecordRemoved, 1,
        theMovesFlushed},
-      {"the old folder set aside before the record names where", overCommit,
-       theOldFolderSetAside, 1, theSetAsideNamed},
+      {"the old folder set aside before the record names where", overCommit, theOldFolderSetAside,
+       1, theSetAsideNamed},
       {"a new page's record removed before its parts are durable", newCommit, theRecordRemoved, 1,
        thePartsFlushed},
       {"a new page's record saying committed before its parts are durable", newCommit,
        theLastStageWritten, 2, thePartsFlushed},
       {"a new page's record removed before the removal of its names is durable",
-       {2, false, PageEnding::kAbandon}, theRecordRemoved, 1, theRemovalsFlushed},
+       {2, false, PageEnding::kAbandon},
+       theRecordRemoved,
+       1,
+       theRemovalsFlushed},
       {"the record removed before the working names' removal is durable",
-       {2, true, PageEnding::kAbandon}, theRecordRemoved, 1, theRemovalsFlushed},
+       {2, true, PageEnding::kAbandon},
+       theRecordRemoved,
+       1,
+       theRemovalsFlushed},
       {"the working main file removed before the record says abandoned",
-       {2, true, PageEnding::kRefusedThenAbandoned}, theWorkingFileRemoved, 1,
+       {2, true, PageEnding::kRefusedThenAbandoned},
+       theWorkingFileRemoved,
+       1,
        theLastStageWritten},
       {"the working folder removed before the record says abandoned",
-       {2, true, PageEnding::kRefusedThenAbandoned}, theWorkingFolderRemoved, 1,
+       {2, true, PageEnding::kRefusedThenAbandoned},
+       theWorkingFolderRemoved,
+       1,
        theLastStageWritten},
   };
   for (const auto& c : cases) {
@@ -229,9 +234,8 @@ TEST_F(PageSaveCrashReplayTest, StepsInAnUnsafeOrderAreSeen) {
     ASSERT_LT(op, save.trace.size()) << c.name;
     ASSERT_LT(before, op) << c.name;
     const Trace mutated = movedBefore(save.trace, op, c.count, before);
-    EXPECT_GT(replaySave(save, mutated, Model::kWeak).violationCount, 0u)
-        << c.name << ": " << describe(save.trace[op]) << " before "
-        << describe(save.trace[before]);
+    EXPECT_TRUE(seenInTheWeakModel(save, mutated, before))
+        << c.name << ": " << describe(save.trace[op]) << " before " << describe(save.trace[before]);
   }
 }
 

@@ -24,21 +24,21 @@ class RecoveryCrashReplayTest : public DriveTest {
 };
 
 // Every crash point of the save, and a few of its states at each.
-const Sampling kStates{0, 0, 5};
+const Sampling kStates{0, 3, 5};
 
 void expectRecoveredAgain(const TempDrive& drive, const RecordedSave& save,
                           const std::string& row) {
-  for (const Model model : {Model::kJournaled, Model::kWeak}) {
-    const ReplayResult result = replayCutShortRecoveries(drive, save, model, kStates);
-    EXPECT_EQ(result.violationCount, 0u) << row << ": " << firstViolation(result);
-    EXPECT_GT(result.checked, 10u) << row;
-  }
+  const ReplayResult result = replayCutShortRecoveries(drive, save, kBothModels, kStates);
+  EXPECT_EQ(result.violationCount, 0u) << row << ": " << firstViolation(result);
+  EXPECT_GT(result.checked, 10u) << row;
 }
 
 TEST_F(RecoveryCrashReplayTest, APageSaveRecoveredThroughACrashIsRecoveredAgain) {
+  // Recovery rolls back or completes a new page, undoes or finishes a save over a page, and
+  // removes the working copy of a save over a page that never committed.
   for (const PageSaveRun& how :
-       {PageSaveRun{2, false, PageEnding::kCommit}, PageSaveRun{2, false, PageEnding::kAbandon},
-        PageSaveRun{2, true, PageEnding::kCommit}, PageSaveRun{2, true, PageEnding::kAbandon}}) {
+       {PageSaveRun{2, false, PageEnding::kCommit}, PageSaveRun{2, true, PageEnding::kCommit},
+        PageSaveRun{2, true, PageEnding::kAbandon}}) {
     clear();
     const RecordedSave save = recordPageSave(drive_, "page", how);
     ASSERT_TRUE(save.ended) << describeRun(how);

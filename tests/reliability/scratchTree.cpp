@@ -42,8 +42,9 @@ ScratchTree::~ScratchTree() {
 }
 
 // Only what differs from the tree written before is touched: successive crash states share
-// most of their files, and each file operation is slow under an emulator.
-Tree ScratchTree::materialise(const Tree& tree) {
+// most of their files, and each file operation is slow under an emulator; for the same reason
+// the tree is not read back.
+const Tree& ScratchTree::materialise(const Tree& tree) {
   for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
     const auto wanted = tree.find(it->first);
     if (wanted == tree.end() || (wanted->second == "<dir>") != (it->second == "<dir>")) {
@@ -61,7 +62,8 @@ Tree ScratchTree::materialise(const Tree& tree) {
       std::ofstream(target, std::ios::binary | std::ios::trunc) << contents;
     }
   }
-  return reread();
+  written_ = tree;
+  return written_;
 }
 
 Tree ScratchTree::reread() {

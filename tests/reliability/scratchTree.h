@@ -19,8 +19,8 @@ class ScratchTree {
   ScratchTree(const ScratchTree&) = delete;
   ScratchTree& operator=(const ScratchTree&) = delete;
 
-  // Writes `tree` in place of whatever the folder held, and returns what the disk then holds.
-  Tree materialise(const Tree& tree);
+  // Writes `tree` in place of whatever the folder held, and returns it.
+  const Tree& materialise(const Tree& tree);
   // What the disk holds, once something else has changed the folder.
   Tree reread();
 
