@@ -35,16 +35,18 @@ class CommitCrashReplayTest : public DriveTest {
 };
 std::string describeCommit(const FolderCommit& how) {
   return std::to_string(how.parts) + " parts" + (how.oldFolder ? " over an old folder" : "") +
-         (how.writtenElsewhere ? ", written in another folder" : "");
+         (how.writtenElsewhere ? ", written in another folder" : "") +
+         (how.lastFlushRefused ? ", the flush of the moves refused, then recovered" : "");
 }
 
 // A commit of `parts` parts over an old folder and without one, written beside the page and
-// elsewhere.
+// elsewhere; and one over an old folder whose flush of the moves is refused, then recovered.
 std::vector<FolderCommit> commits(std::size_t parts) {
   std::vector<FolderCommit> all;
   for (const bool oldFolder : {true, false}) {
     for (const bool elsewhere : {false, true}) all.push_back({parts, oldFolder, true, elsewhere});
   }
+  all.push_back({parts, true, true, false, true});
   return all;
 }
 
@@ -111,7 +113,7 @@ TEST_F(CommitCrashReplayTest, TakingOutAnyFlushOfTheCommitIsSeen) {
 // The old folder's removal moved before the flush that makes the moves durable.
 TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheMovesAreDurableIsSeen) {
   for (const FolderCommit& how : commits(2)) {
-    if (!how.oldFolder) continue;
+    if (!how.oldFolder || how.lastFlushRefused) continue;
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.committed);
     Trace trace = save.trace;

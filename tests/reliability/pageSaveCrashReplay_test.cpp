@@ -1,7 +1,8 @@
 // Every crash of a page saved as one (PageSave), recorded through the seam from begin() to its
-// end: a new page and a save over a page, committed, abandoned, or with the main file's move
-// refused and then abandoned. Each crash state of each point, under both models, keeps the old
-// page or the new one whole where recovery takes it from; after PageSave::recover the final
+// end: a new page and a save over a page, committed, abandoned, with the main file's move
+// refused and then abandoned or committed again, or with the flush of the moves refused and then
+// abandoned (which finishes the save). Each crash state of each point, under both models, keeps the
+// old page or the new one whole where recovery takes it from; after PageSave::recover the final
 // names hold one page of one version (only the new once the commit reported success), with no
 // working name, set-aside copy or record of the save left; and a second save over any crash
 // state puts its page in place. Any one of the save's flushes taken out, or its steps made in an
@@ -39,7 +40,9 @@ std::vector<PageSaveRun> endings(std::size_t parts) {
           {parts, false, PageEnding::kAbandon},
           {parts, true, PageEnding::kCommit},
           {parts, true, PageEnding::kAbandon},
-          {parts, true, PageEnding::kRefusedThenAbandoned}};
+          {parts, true, PageEnding::kRefusedThenAbandoned},
+          {parts, true, PageEnding::kRefusedThenCommitted},
+          {parts, true, PageEnding::kLastFlushRefusedThenAbandoned}};
 }
 
 TEST_F(PageSaveCrashReplayTest, EveryCrashOfASmallSaveLeavesOnePageWhole) {
@@ -83,6 +86,18 @@ unsigned fileOpenedAt(const Trace& trace, const std::string& path) {
   return 0;
 }
 
+// The flush `i` of a file follows a write of the same bytes as the file's write before: a
+// commit tried again tells the record the stage it holds already.
+bool repeatsALine(const Trace& trace, std::size_t i) {
+  std::vector<const std::string*> writes;
+  for (std::size_t j = 0; j < i; ++j) {
+    if (trace[j].kind == OpKind::kWrite && trace[j].file == trace[i].file) {
+      writes.push_back(&trace[j].bytes);
+    }
+  }
+  return writes.size() >= 2 && *writes[writes.size() - 1] == *writes[writes.size() - 2];
+}
+
 TEST_F(PageSaveCrashReplayTest, TakingOutAnyFlushOfTheSaveIsSeen) {
   for (const PageSaveRun& how : endings(2)) {
     const RecordedSave save = record(how);
@@ -94,7 +109,10 @@ TEST_F(PageSaveCrashReplayTest, TakingOutAnyFlushOfTheSaveIsSeen) {
     std::size_t flushes = 0;
     for (const std::size_t i : durableOperations(save.trace, save.initial)) {
       const TraceOp& op = save.trace[i];
-      if (op.kind == OpKind::kFlushFile && op.file == neverPlaced) continue;
+      if (op.kind == OpKind::kFlushFile &&
+          (op.file == neverPlaced || repeatsALine(save.trace, i))) {
+        continue;
+      }
       ++flushes;
       EXPECT_TRUE(seenInTheWeakModel(save, *withoutDurableStep(save.trace, i), i))
           << describeRun(how) << ", without " << describe(op);

@@ -3,6 +3,8 @@
 #include <htmlwriter/dir.h>
 #include <htmlwriter/pageSave.h>
 
+#include <filesystem>
+
 #include <winport/errors.h>
 #include <winport/testing.h>
 
@@ -41,6 +43,60 @@ void writeTree(const TempDrive& drive, const std::string& folder, const Tree& tr
       drive.write(folder + "/" + path, contents);
     }
   }
+}
+
+// A commit whose move of the main file is refused: the old folder goes aside and the written
+// one in its place, then the main file's move fails.
+bool refusedCommit(vellum::PageSave& save) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
+  winport::testing::failNthCall(Call::MoveFileExW, 3, ERROR_ACCESS_DENIED);
+  return save.commit();
+}
+
+// Where, among the flushes that `trace` makes from its operation `from` on, stands the first
+// after its last move (1: the first flush).
+unsigned long flushOfTheMoves(const Trace& trace, std::size_t from) {
+  std::size_t lastMove = 0;
+  for (std::size_t i = from; i < trace.size(); ++i) {
+    if (trace[i].kind == OpKind::kMove) lastMove = i;
+  }
+  unsigned long flushes = 0;
+  for (std::size_t i = from; i < trace.size(); ++i) {
+    const OpKind kind = trace[i].kind;
+    if (kind != OpKind::kFlushFile && kind != OpKind::kFlushFolder) continue;
+    ++flushes;
+    if (i > lastMove) break;
+  }
+  return flushes;
+}
+
+// The same ending, recorded in a folder beside `folder` that is then removed: the place among
+// the commit's flushes of the flush that makes its moves durable.
+unsigned long flushOfTheMoves(const TempDrive& drive, const std::string& folder, FolderCommit how) {
+  how.lastFlushRefused = false;
+  const RecordedSave probe = recordFolderCommit(drive, folder + "-probe", how);
+  std::filesystem::remove_all(drive.posix(folder + "-probe"));
+  return flushOfTheMoves(probe.trace, 0);
+}
+
+unsigned long flushOfTheMoves(const TempDrive& drive, const std::string& folder, PageSaveRun how) {
+  how.ending = PageEnding::kCommit;
+  const RecordedSave probe = recordPageSave(drive, folder + "-probe", how);
+  std::filesystem::remove_all(drive.posix(folder + "-probe"));
+  // begin() flushes the record and its folder; the commit's flushes follow.
+  std::size_t begun = 0;
+  for (std::size_t flushes = 0; begun < probe.trace.size() && flushes < 2; ++begun) {
+    if (probe.trace[begun].kind == OpKind::kFlushFile ||
+        probe.trace[begun].kind == OpKind::kFlushFolder) {
+      ++flushes;
+    }
+  }
+  return flushOfTheMoves(probe.trace, begun);
+}
+
+void refuseFlush(unsigned long nth) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
+  winport::testing::failNthCall(Call::FlushFileBuffers, nth, ERROR_IO_DEVICE);
 }
 
 }  // namespace
@@ -85,6 +141,7 @@ bool writePackage(vellum::HtmlPack& pack, const std::string& folder, const PageV
 
 RecordedSave recordFolderCommit(const TempDrive& drive, const std::string& folder,
                                 const FolderCommit& how) {
+  const unsigned long refused = how.lastFlushRefused ? flushOfTheMoves(drive, folder, how) : 0;
   RecordedSave save;
   const std::string writtenAt = how.writtenElsewhere ? folder + "/work" : folder;
   drive.mkdir(writtenAt);
@@ -101,8 +158,15 @@ RecordedSave recordFolderCommit(const TempDrive& drive, const std::string& folde
   {
     vellum::HtmlPack pack(
         P(windowsPath(drive, page.workingFile), windowsPath(drive, folder + "/report.htm")), 0);
-    save.ended = writePackage(pack, windowsPath(drive, page.workingFolder), page.written) &&
-                 pack.endHandleOverrideSave(how.commit);
+    if (!writePackage(pack, windowsPath(drive, page.workingFolder), page.written)) return save;
+    if (refused != 0) {
+      refuseFlush(refused);
+      save.ended = !pack.endHandleOverrideSave(how.commit) &&
+                   vellum::PageSave::recover(P(windowsPath(drive, folder + "/report.htm"))) ==
+                       vellum::PageRecovery::kCompleted;
+    } else {
+      save.ended = pack.endHandleOverrideSave(how.commit);
+    }
   }
   save.committed = how.commit && save.ended;
   save.trace = recorder.trace();
@@ -111,7 +175,9 @@ RecordedSave recordFolderCommit(const TempDrive& drive, const std::string& folde
 
 RecordedSave recordPageSave(const TempDrive& drive, const std::string& folder,
                             const PageSaveRun& how) {
-  using namespace winport;  // the SDK's error codes are macros on Windows
+  const unsigned long refused = how.ending == PageEnding::kLastFlushRefusedThenAbandoned
+                                    ? flushOfTheMoves(drive, folder, how)
+                                    : 0;
   RecordedSave save;
   drive.mkdir(folder);
   drive.write(folder + "/report.~1/mine.txt", "someone's");
@@ -143,9 +209,15 @@ RecordedSave recordPageSave(const TempDrive& drive, const std::string& folder,
           save.ended = pageSave.abandon();
           break;
         case PageEnding::kRefusedThenAbandoned:
-          // The old folder aside, the written one in its place, then the main file's move.
-          winport::testing::failNthCall(Call::MoveFileExW, 3, ERROR_ACCESS_DENIED);
-          save.ended = !pageSave.commit() && pageSave.abandon();
+          save.ended = !refusedCommit(pageSave) && pageSave.abandon();
+          break;
+        case PageEnding::kRefusedThenCommitted:
+          save.ended = save.committed = !refusedCommit(pageSave) && pageSave.commit();
+          break;
+        case PageEnding::kLastFlushRefusedThenAbandoned:
+          // Once the names have moved, abandoning finishes the save: it answers false.
+          refuseFlush(refused);
+          save.ended = save.committed = !pageSave.commit() && !pageSave.abandon();
           break;
       }
     }
@@ -156,7 +228,9 @@ RecordedSave recordPageSave(const TempDrive& drive, const std::string& folder,
 
 std::string describeRun(const PageSaveRun& how) {
   static const char* const kEndings[] = {"committed", "abandoned",
-                                         "its main file's move refused, then abandoned"};
+                                         "its main file's move refused, then abandoned",
+                                         "its main file's move refused, then committed",
+                                         "the flush of its moves refused, then abandoned"};
   return std::to_string(how.parts) + " parts" + (how.oldPage ? " over a page" : " of a new page") +
          ", " + kEndings[static_cast<int>(how.ending)];
 }

@@ -21,8 +21,9 @@ struct RecordedSave {
   Tree initial;
   Trace trace;
   Page page;
-  bool ended = false;      // the save's calls answered as the way it ends expects
-  bool committed = false;  // and its commit reported success
+  bool ended = false;  // the save's calls answered as the way it ends expects
+  // and reported the new page in place: its commit, or the call that finished it
+  bool committed = false;
 };
 
 // The folder of a package of `parts` parts, `version` telling its bytes from another's: one
@@ -44,12 +45,15 @@ bool writePackage(vellum::HtmlPack& pack, const std::string& folder, const PageV
 // A package's commit in the new folder `folder` of a drive, over the document report.htm whose
 // companion folder report.files holds four files, one in images/ (unless there is no old
 // folder): the package is written under the working name x1.htm, beside the page or in the
-// folder work/ beside it, then ended with endHandleOverrideSave(commit) and destroyed.
+// folder work/ beside it, then ended with endHandleOverrideSave(commit) and destroyed. With
+// `lastFlushRefused` (over an old folder), the flush that makes the moves durable is refused,
+// so the commit answers false with the folders moved, and PageSave::recover then finishes it.
 struct FolderCommit {
   std::size_t parts = 0;
   bool oldFolder = true;
   bool commit = true;
   bool writtenElsewhere = false;
+  bool lastFlushRefused = false;
 };
 RecordedSave recordFolderCommit(const TempDrive& drive, const std::string& folder,
                                 const FolderCommit& how);
@@ -64,6 +68,11 @@ enum class PageEnding {
   // The commit's move of the main file refused (the old main file in use), the moves before it
   // undone; then the save is abandoned.
   kRefusedThenAbandoned,
+  // The same refusal; then the save is committed again.
+  kRefusedThenCommitted,
+  // The flush that makes the moves durable refused, so that the commit answers false with the
+  // names moved; then the save is abandoned, which finishes it.
+  kLastFlushRefusedThenAbandoned,
 };
 struct PageSaveRun {
   std::size_t parts = 0;
