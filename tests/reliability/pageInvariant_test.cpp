@@ -25,6 +25,15 @@ Tree drive(const std::vector<std::pair<std::string, Tree>>& folders) {
   return tree;
 }
 
+// A drive that a check is asked about, and whether the check passes.
+struct InvariantCase {
+  const char* name;
+  const Page& page;
+  Tree drive;
+  bool committed;
+  bool holds;
+};
+
 // `tree` without its last entry.
 Tree partOf(Tree tree) {
   tree.erase(std::prev(tree.end()));
@@ -56,13 +65,7 @@ TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNe
   const Tree partNew = {{"a.png", "new a"}};
   const Tree mixed = {{"a.png", "new a"}, {"list.xml", "new list"}, {"stale.css", "old css"}};
   const Tree partOld = {{"stale.css", "old css"}};
-  const struct {
-    const char* name;
-    const Page& page;
-    Tree drive;
-    bool committed;
-    bool keeps;
-  } cases[] = {
+  const InvariantCase cases[] = {
       {"the new folder in place", withOld, drive({{"report.files", kNew}}), false, true},
       {"the new folder in place, committed", withOld, drive({{"report.files", kNew}}), true, true},
       {"the new in place beside a half-removed old one", withOld,
@@ -101,7 +104,7 @@ TEST(PageInvariantTest, TheFinalNameHoldsOnePageWholeAndTheOldSurvivesUntilTheNe
   };
   for (const auto& c : cases) {
     const std::string wrong = pageViolation(c.drive, c.page, c.committed);
-    EXPECT_EQ(wrong.empty(), c.keeps) << c.name << ": " << wrong;
+    EXPECT_EQ(wrong.empty(), c.holds) << c.name << ": " << wrong;
   }
 }
 
@@ -133,13 +136,7 @@ Tree pageDrive(const std::vector<std::pair<std::string, Tree>>& folders,
 TEST(PageInvariantTest, APageKeepsOneVersionWholeWhereRecoveryTakesItFrom) {
   const Page over = pageSave(true);
   const Page fresh = pageSave(false);
-  const struct {
-    const char* name;
-    const Page& page;
-    Tree drive;
-    bool committed;
-    bool keeps;
-  } cases[] = {
+  const InvariantCase cases[] = {
       {"the old page in place, the working copy beside it", over,
        pageDrive({{"report.files", kOld}, {"report~1.files", kNew}},
                  {{"report.htm", "old page"}, {"report~1.htm", "new page"}}),
@@ -179,7 +176,7 @@ TEST(PageInvariantTest, APageKeepsOneVersionWholeWhereRecoveryTakesItFrom) {
   };
   for (const auto& c : cases) {
     const std::string wrong = pageViolation(c.drive, c.page, c.committed);
-    EXPECT_EQ(wrong.empty(), c.keeps) << c.name << ": " << wrong;
+    EXPECT_EQ(wrong.empty(), c.holds) << c.name << ": " << wrong;
   }
 }
 
@@ -196,13 +193,7 @@ TEST(PageInvariantTest, ASettledPageIsOneVersionWithNothingOfTheSaveBesideIt) {
     tree.erase(path);
     return tree;
   };
-  const struct {
-    const char* name;
-    const Page& page;
-    Tree drive;
-    bool committed;
-    bool settled;
-  } cases[] = {
+  const InvariantCase cases[] = {
       {"the old page", over, oldPage, false, true},
       {"the new page", over, newPage, false, true},
       {"the new page once committed", over, newPage, true, true},
@@ -227,7 +218,7 @@ TEST(PageInvariantTest, ASettledPageIsOneVersionWithNothingOfTheSaveBesideIt) {
   };
   for (const auto& c : cases) {
     const std::string wrong = settledPageViolation(c.drive, c.page, c.committed);
-    EXPECT_EQ(wrong.empty(), c.settled) << c.name << ": " << wrong;
+    EXPECT_EQ(wrong.empty(), c.holds) << c.name << ": " << wrong;
   }
 }
 

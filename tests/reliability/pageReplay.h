@@ -27,9 +27,9 @@ ReplayResult replaySave(const RecordedSave& save, const Trace& trace,
 // Every crash of the save, each state then saved over, as the user does once the machine is up
 // again: with a PageSave for a page's save, with another package's commit (x2.htm beside
 // x1.htm) for a package's, writing the version "third". Afterwards the page must be that
-// version, with nothing of either save beside it; but a record whose first line the crash
-// garbled is not the library's, so that the second save fails and leaves it, the page then
-// standing as before the first save.
+// version, with no set-aside copy or record of either save beside it (nor, for a page's save, a
+// working name); but a record whose first line the crash garbled is not the library's, so that
+// the second save fails and leaves it, the page then standing as before the first save.
 ReplayResult replaySaveThenSaveAgain(const RecordedSave& save,
                                      std::initializer_list<Model> models = kBothModels,
                                      const Sampling& sampling = {});
