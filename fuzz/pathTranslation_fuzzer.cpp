@@ -2,10 +2,11 @@
 //
 // Drive F: is mapped to sandbox/drive; beside it stand sandbox/outside and sandbox/drivex (a
 // sibling whose name extends the drive's, against prefix comparisons), each holding one file.
-// Every input is a path on F: (one of a few prefixes, then arbitrary units). The path
-// translation must resolve it to the drive's directory or below, or refuse it; then the path
-// is created as a file and as a directory, examined, and deleted through the shell, and
-// nothing outside the drive's directory may have changed. No handle stays open.
+// Every input is a path on F: (one of a few prefixes, the verbatim one among them, then
+// arbitrary units). The path translation must resolve it to the drive's directory or below, or
+// refuse it; then the path is created as a file and as a directory, examined, listed, given
+// attributes, and deleted through the shell, and nothing outside the drive's directory may have
+// changed. No handle or search stays open.
 #include <fcntl.h>
 #include <stdlib.h>
 
@@ -37,7 +38,8 @@ using namespace winport;
 fs::path gSandbox;
 fs::path gDrive;  // as winport resolves it: no links on the way
 
-constexpr std::u16string_view kPrefixes[] = {u"F:", u"F:\\", u"f:/", u"F:\\sub\\", u"F:.."};
+constexpr std::u16string_view kPrefixes[] = {u"F:",        u"F:\\", u"f:/",
+                                             u"F:\\sub\\", u"F:..", u"\\\\?\\F:\\"};
 constexpr std::string_view kKeep = "must stay";
 
 void writeFile(const fs::path& path, std::string_view content) {
@@ -106,6 +108,15 @@ void exerciseCalls(const vcore::vx_wstring& name) {
   CreateDirectoryW(name.c_str(), nullptr);
   WIN32_FILE_ATTRIBUTE_DATA data;
   GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data);
+  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  WIN32_FIND_DATAW found;
+  for (const vcore::vx_wstring& search : {name, name + vcore::from_utf8("\\*")}) {
+    const HANDLE listing = FindFirstFileW(search.c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) continue;
+    while (FindNextFileW(listing, &found)) {
+    }
+    FindClose(listing);
+  }
   RemoveDirectoryW(name.c_str());
   DeleteFileW(name.c_str());
 
@@ -147,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   exerciseCalls(name);
   checkSurroundings();
   FUZZ_CHECK(testing::openHandleCount() == 0);
+  FUZZ_CHECK(testing::openSearchCount() == 0);
   resetDrive();
   return 0;
 }

@@ -1,20 +1,26 @@
-// webpage-save PATH.htm [--abandon]: saves a small document as a Web page, a main HTML file
-// and its companion folder, the way a host's HTML writer does with the vellum package.
+// webpage-save PATH.htm [--abandon] | --recover PATH.htm: saves a small document as a Web page,
+// a main HTML file and its companion folder, the way a host's HTML writer does with the vellum
+// library's page save; or sets right a save of the page that a crash cut short.
 //
-// A new page is written under its own name. Over an existing page the package is written under
-// a working name beside it and then committed: the written folder replaces the old one and the
-// main file is renamed into place. --abandon ends such a save by deleting the working copy.
+// The page save decides where the page is written (beside an existing page under working
+// names, a new page under its own), puts both names in place as one and sets right what a crash
+// left; this host fills the package, and tells its user what happened, a failure's cause in the
+// system's own words.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <htmlwriter/dir.h>
 #include <htmlwriter/file.h>
 #include <htmlwriter/filePath.h>
 #include <htmlwriter/htmlPack.h>
+#include <htmlwriter/pageSave.h>
+#include <winport/errors.h>
 #include <winport/fileapi.h>
 
 #include "arguments.h"
@@ -22,6 +28,7 @@
 #include "page.h"
 #include "pageLocation.h"
 #include "png.h"
+#include "reason.h"
 
 namespace {
 
@@ -29,14 +36,23 @@ using namespace vcore::literals;
 using vellum::FilePath;
 using vellum::HtmlPack;
 using vellum::HtmlPart;
+using vellum::PageRecovery;
+using vellum::PageSave;
+using winport::DWORD;
 
 constexpr char kUsage[] =
     "usage: webpage-save PATH.htm [--abandon]\n"
+    "       webpage-save --recover PATH.htm\n"
     "\n"
-    "Saves a small document as a Web page: PATH.htm and its companion folder PATH.files.\n"
-    "Over an existing page the save is written under a working name, then committed.\n"
+    "Saves a small document as a Web page: PATH.htm and its companion folder PATH.files, put\n"
+    "in place together. Over an existing page the save is written under working names beside\n"
+    "it, then committed; a save that fails before the new page is in place leaves the earlier\n"
+    "page as it was.\n"
     "\n"
-    "  --abandon   end a save over an existing page by deleting the working copy\n"
+    "  --abandon   write the save, then end it without keeping it: the earlier page stays as\n"
+    "              it was, and a new page is not made\n"
+    "  --recover   save nothing: set right a save of PATH.htm that a crash cut short, and say\n"
+    "              what was done\n"
     "  --help      print this text\n";
 // The page's texts, in UTF-8 as its charset says.
 constexpr char kTitle[] = u8"Quarterly report: Caf\u00e9 M\u00fcller";
@@ -45,6 +61,7 @@ constexpr char kAuthor[] = u8"Zo\u00eb \u00c5ngstr\u00f6m";
 struct Options {
   std::string page;
   bool abandon = false;
+  bool recover = false;
   bool help = false;
 };
 
@@ -54,46 +71,49 @@ bool parseOptions(const std::vector<std::string>& args, Options* options) {
       options->help = true;
     } else if (arg == "--abandon") {
       options->abandon = true;
+    } else if (arg == "--recover") {
+      options->recover = true;
     } else if (options->page.empty() && !arg.empty() && arg[0] != '-') {
       options->page = arg;
     } else {
       return false;
     }
   }
-  return options->help || !options->page.empty();
+  return options->help || (!options->page.empty() && !(options->abandon && options->recover));
 }
 
 std::string utf8(const vcore::vx_wstring& s) { return vcore::to_utf8(s); }
 
-bool exists(const FilePath& path) {
-  return vellum::File::IsExist(path) || vellum::Dir::IsExist(path);
+int fail(const std::string& message) {
+  (void)std::fprintf(stderr, "webpage-save: %s\n", message.c_str());
+  return 1;
 }
 
-// The companion folder that the package makes for a main file.
-FilePath companionFolder(const FilePath& main) {
-  return FilePath(main.RemoveExtension().value() + u".files"_vx, {});
-}
-
-// The first of NAME~1.htm, NAME~2.htm, ... that is free together with its folder.
-FilePath workingName(const FilePath& page) {
-  for (unsigned n = 1;; ++n) {
-    const FilePath candidate =
-        page.InsertBeforeExtension(vcore::from_utf8("~" + std::to_string(n)));
-    if (!exists(candidate) && !exists(companionFolder(candidate))) return candidate;
-  }
+// "webpage-save: WHAT: " followed by the system's words for `cause`.
+int fail(const std::string& what, DWORD cause) {
+  return fail(what + ": " + webpage_save::reasonOf(cause));
 }
 
 // Writes `bytes` through the part's stream, which this first request hands over with a
-// reference of its own.
-bool writePart(HtmlPart* part, const std::string& bytes) {
+// reference of its own. A write taken only in part goes on with the rest, so that what stops it
+// is the system's refusal. ERROR_SUCCESS, or the system's cause.
+DWORD writePart(HtmlPart* part, const std::string& bytes) {
   using namespace winport;
   IStream* stream = part->getStream();
-  if (stream == nullptr) return false;
-  winport::ULONG written = 0;
-  const winport::HRESULT result =
-      stream->Write(bytes.data(), static_cast<winport::ULONG>(bytes.size()), &written);
+  if (stream == nullptr) return ERROR_INVALID_HANDLE;
+  DWORD cause = ERROR_SUCCESS;
+  for (std::size_t done = 0; done < bytes.size();) {
+    winport::ULONG written = 0;
+    const winport::HRESULT result = stream->Write(
+        bytes.data() + done, static_cast<winport::ULONG>(bytes.size() - done), &written);
+    done += written;
+    if (result != S_OK && written == 0) {
+      cause = winport::GetLastError();
+      break;
+    }
+  }
   stream->Release();
-  return result == S_OK && written == bytes.size();
+  return cause;
 }
 
 // The main part's key.
@@ -110,21 +130,14 @@ std::vector<std::string> supportingKeys(HtmlPack& pack) {
   return keys;
 }
 
-// Writes the picture, the file list and the main HTML file into a created package.
-bool writePage(HtmlPack& pack, std::string* error) {
-  webpage_save::Page page;
-  std::string missing;
-  if (!page.load(&missing)) {
-    *error = "the name registry lacks \"" + missing + "\"";
-    return false;
-  }
-  const webpage_save::Picture chart = webpage_save::barChart({45, 70, 90}, 240, 160);
+// Writes the picture, the file list and the main HTML file into the package. ERROR_SUCCESS, or
+// the system's cause of the step that failed.
+DWORD writePage(HtmlPack& pack, const webpage_save::Page& page, const std::string& png,
+                const webpage_save::Picture& chart) {
   HtmlPart* picture = pack.createPart(FilePath(u"image001.png"_vx, {}));
+  if (picture == nullptr) return winport::GetLastError();
   HtmlPart* list = pack.createPart(FilePath(u"filelist.xml"_vx, {}));
-  if (picture == nullptr || list == nullptr) {
-    *error = "cannot create the files of the companion folder";
-    return false;
-  }
+  if (list == nullptr) return winport::GetLastError();
   const webpage_save::PageLinks links{kTitle,
                                       kAuthor,
                                       utf8(pack.getPackDir().value()),
@@ -132,50 +145,28 @@ bool writePage(HtmlPack& pack, std::string* error) {
                                       utf8(list->path()),
                                       chart.width,
                                       chart.height};
-  const std::string png = webpage_save::encodePng(chart);
-  if (png.empty()) {
-    *error = "cannot compress the picture";
-    return false;
-  }
-  if (!writePart(picture, png) ||
-      !writePart(list, page.fileList(utf8(mainKeyOf(pack)), supportingKeys(pack))) ||
-      !writePart(pack.mainPart(), page.mainHtml(links))) {
-    *error = "cannot write the package's files";
-    return false;
-  }
-  return true;
+  DWORD cause = writePart(picture, png);
+  if (cause == 0)
+    cause = writePart(list, page.fileList(utf8(mainKeyOf(pack)), supportingKeys(pack)));
+  if (cause == 0) cause = writePart(pack.mainPart(), page.mainHtml(links));
+  return cause;
 }
 
-// Deletes the working copy of an unfinished save over a page: its folder and its main file.
-bool discardWorkingCopy(HtmlPack& pack, const FilePath& working) {
-  const bool folderDeleted = pack.endHandleOverrideSave(false);
-  pack.resetPartMap();  // closes the main file also where no folder was made
-  return winport::DeleteFileW(working.value().c_str()) && folderDeleted;
-}
+// What a saved page holds, as the package named it: the main file, its folder's final name and
+// the keys of the folder's files.
+struct Package {
+  FilePath page;
+  vcore::vx_wstring folder;
+  std::vector<std::string> keys;
+};
 
-// Removes what a failed new save made: its main file and, when the save made it, its folder.
-void discardNewPage(HtmlPack& pack, const FilePath& page, bool folderExisted) {
-  pack.resetPartMap();  // closes the main file
-  winport::DeleteFileW(page.value().c_str());
-  const FilePath folder = companionFolder(page);
-  if (!folderExisted && vellum::Dir::IsExist(folder)) vellum::Dir(folder, nullptr).deleteDir(true);
-}
-
-// Puts the committed main file in the old one's place in one step, so that the page is never
-// without a main file, and returns once the move is on the disk. The commit has already written
-// the main file's data to the disk with the parts, so a crash after this finds the new page.
-bool replaceMainFile(const FilePath& working, const FilePath& page) {
-  using namespace winport;
-  return winport::MoveFileExW(working.value().c_str(), page.value().c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-}
-
-// One line a file of the package at `page` with its size.
-bool printPackage(const FilePath& page, const std::vector<std::string>& keys, std::string* error) {
-  const FilePath folder = companionFolder(page);
-  const std::string folderName = utf8(folder.BaseName().value());
-  std::vector<std::pair<std::string, FilePath>> files = {{utf8(page.BaseName().value()), page}};
-  for (const std::string& key : keys) {
+// One line a file of the package with its size.
+int printPackage(const Package& package) {
+  const FilePath folder = package.page.DirName().Append(package.folder);
+  const std::string folderName = utf8(package.folder);
+  std::vector<std::pair<std::string, FilePath>> files = {
+      {utf8(package.page.BaseName().value()), package.page}};
+  for (const std::string& key : package.keys) {
     std::string name = folderName + '/';
     name += key;
     files.emplace_back(std::move(name), folder.Append(vcore::from_utf8(key)));
@@ -185,72 +176,110 @@ bool printPackage(const FilePath& page, const std::vector<std::string>& keys, st
   for (const auto& [name, path] : files) {
     vellum::File file(path, vellum::kPlatformFileOpenExisting | vellum::kPlatformFileRead, nullptr,
                       nullptr);
-    if (!file.isValid()) {
-      *error = "cannot open " + utf8(path.value()) + " to list it";
-      return false;
-    }
+    if (!file.isValid()) return fail("cannot list " + utf8(path.value()), winport::GetLastError());
     std::printf("  %-*s %8lld bytes\n", static_cast<int>(width), name.c_str(), file.getFileSize());
   }
-  return true;
+  return 0;
 }
 
-int fail(const std::string& message) {
-  (void)std::fprintf(stderr, "webpage-save: %s\n", message.c_str());
-  return 1;
-}
-
-int saveNew(const Options& options, const FilePath& page) {
-  const bool folderExisted = vellum::Dir::IsExist(companionFolder(page));
-  std::vector<std::string> keys;
-  std::string error;
-  {
-    HtmlPack pack;
-    const bool created = pack.createPack(page, 0);
-    if (!created || !writePage(pack, &error)) {
-      discardNewPage(pack, page, folderExisted);
-      return fail(created ? error : "cannot create " + options.page + " and its folder");
-    }
-    keys = supportingKeys(pack);
-  }  // destroying the package closes its files
-  std::printf("webpage-save: saved %s as a new page\n", options.page.c_str());
-  return printPackage(page, keys, &error) ? 0 : fail(error);
-}
-
-int saveOver(const Options& options, const FilePath& page) {
-  const FilePath working = workingName(page);
-  const std::string workingFile = utf8(working.BaseName().value());
-  HtmlPack pack;
-  std::string error;
-  if (!pack.createPack(FilePath(working.value(), page.value()), 0) || !writePage(pack, &error)) {
-    discardWorkingCopy(pack, working);
-    return fail("cannot write the working copy " + workingFile +
-                (error.empty() ? "" : ": " + error) + "; " + options.page + " is unchanged");
+// Ends a save that failed, keeping nothing of it, and says so when even that fails.
+void abandonFailedSave(PageSave& save, const std::string& page) {
+  using namespace winport;
+  if (save.abandon()) return;
+  const DWORD cause = winport::GetLastError();
+  if (cause == ERROR_INVALID_FUNCTION) {  // the commit had put the new page in place already
+    fail("the new page had already replaced the earlier one, and stays");
+    return;
   }
-  if (options.abandon) {
-    if (!discardWorkingCopy(pack, working))
-      return fail("cannot delete the working copy " + workingFile);
+  fail("cannot undo the save of " + page, cause);
+  fail("the next save of " + page + ", or webpage-save --recover " + page + ", sets it right");
+}
+
+int abandonSave(PageSave& save, const Options& options) {
+  const std::string working = utf8(save.workingFile().BaseName().value());
+  const bool over = save.replacesPage();
+  if (!save.abandon()) {
+    return fail("cannot abandon the save of " + options.page, winport::GetLastError());
+  }
+  if (over) {
     std::printf(
         "webpage-save: abandoned the save over %s; the working copy %s is deleted and the "
         "page is unchanged\n",
-        options.page.c_str(), workingFile.c_str());
-    return 0;
+        options.page.c_str(), working.c_str());
+  } else {
+    std::printf(
+        "webpage-save: abandoned the save of %s as a new page; nothing of the page is kept\n",
+        options.page.c_str());
   }
-  const std::vector<std::string> keys = supportingKeys(pack);
-  if (!pack.endHandleOverrideSave(true)) {
-    discardWorkingCopy(pack, working);
-    return fail("cannot put the new folder in place of the old one; " + options.page +
-                " is unchanged");
-  }
-  if (!replaceMainFile(working, page)) {
-    return fail("the new folder is in place, but " + workingFile + " cannot replace " +
-                options.page + "; the new main file stays " + workingFile);
-  }
-  std::printf("webpage-save: saved %s over the earlier page (written as %s, then committed)\n",
-              options.page.c_str(), workingFile.c_str());
-  return printPackage(page, keys, &error) ? 0 : fail(error);
+  return 0;
 }
 
-// Saves the page that the command line names; the exit code.
+// The folder of the page that the command line names, as it names it.
+std::string folderOf(const std::string& page) {
+  const std::filesystem::path folder = std::filesystem::u8path(page).parent_path();
+  return folder.empty() ? "." : folder.u8string();
+}
+
+int save(const Options& options, const FilePath& page) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
+  webpage_save::Page content;
+  std::string missing;
+  if (!content.load(&missing)) return fail("the name registry lacks \"" + missing + "\"");
+  const webpage_save::Picture chart = webpage_save::barChart({45, 70, 90}, 240, 160);
+  const std::string png = webpage_save::encodePng(chart);
+  const std::string failed = "cannot save " + options.page;
+  if (png.empty()) return fail(failed, ERROR_NOT_ENOUGH_MEMORY);
+
+  vellum::Dir folder;
+  if (!folder.createDir(page.DirName(), nullptr)) {
+    return fail("cannot create the folder " + folderOf(options.page), winport::GetLastError());
+  }
+  PageSave save;
+  if (!save.begin(page)) return fail(failed, winport::GetLastError());
+  if (const DWORD cause = writePage(save.pack(), content, png, chart)) {
+    fail(failed, cause);
+    abandonFailedSave(save, options.page);
+    return 1;
+  }
+  if (options.abandon) return abandonSave(save, options);
+  const Package package{page, save.pack().getPackDir().value(), supportingKeys(save.pack())};
+  const std::string working = utf8(save.workingFile().BaseName().value());
+  const bool over = save.replacesPage();
+  if (!save.commit()) {
+    fail(failed, winport::GetLastError());
+    abandonFailedSave(save, options.page);
+    return 1;
+  }
+  if (over) {
+    std::printf("webpage-save: saved %s over the earlier page (written as %s, then committed)\n",
+                options.page.c_str(), working.c_str());
+  } else {
+    std::printf("webpage-save: saved %s as a new page\n", options.page.c_str());
+  }
+  return printPackage(package);
+}
+
+int recover(const Options& options, const FilePath& page) {
+  const std::string& name = options.page;
+  std::string said;
+  switch (PageSave::recover(page)) {
+    case PageRecovery::kNothing:
+      said = "nothing to set right: no save of " + name + " was left unfinished";
+      break;
+    case PageRecovery::kRolledBack:
+      said = "an unfinished save of " + name + " was undone; the page is as it was before it";
+      break;
+    case PageRecovery::kCompleted:
+      said = "a save of " + name + " that had begun putting the new page in place was finished";
+      break;
+    case PageRecovery::kFailed:
+      return fail("cannot recover " + name, winport::GetLastError());
+  }
+  std::printf("webpage-save: %s\n", said.c_str());
+  return 0;
+}
+
+// Saves or recovers the page that the command line names; the exit code.
 int run(int argc, char** argv) {
   Options options;
   if (!parseOptions(webpage_save::utf8Arguments(argc, argv), &options)) {
@@ -262,18 +291,14 @@ int run(int argc, char** argv) {
     return 0;
   }
   vcore::vx_wstring location;
-  std::string error;
-  if (!webpage_save::locatePage(options.page, &location, &error)) return fail(error);
-  const FilePath page(location, {});
-  const webpage_save::Registry registry;
-  if (!vellum::File::IsExist(page)) {
-    if (options.abandon) {
-      return fail("--abandon ends a save over an existing page, and " + options.page +
-                  " does not exist");
-    }
-    return saveNew(options, page);
+  unsigned long cause = 0;
+  if (!webpage_save::locatePage(options.page, &location, &cause)) {
+    return fail((options.recover ? "cannot recover " : "cannot save ") + options.page, cause);
   }
-  return saveOver(options, page);
+  const FilePath page(location, {});
+  if (options.recover) return recover(options, page);
+  const webpage_save::Registry registry;
+  return save(options, page);
 }
 
 }  // namespace
@@ -282,7 +307,8 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    return fail("out of memory");
+    using namespace winport;
+    return fail(webpage_save::reasonOf(ERROR_NOT_ENOUGH_MEMORY));
   } catch (const std::exception& e) {
     return fail(e.what());
   }

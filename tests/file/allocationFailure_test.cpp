@@ -1,4 +1,5 @@
-// File and Dir under exhausted memory: each allocation of an operation fails in turn. The
+// File, Dir and the tree removal under exhausted memory: each allocation of an operation fails
+// in turn. The
 // failure must reach the caller and leave no memory or handle behind, and a path is taken whole
 // or not at all: an object never ends with half of a new path, nor a moved Dir with the name
 // its directory left.
@@ -14,9 +15,12 @@
 
 #include <support/failingAllocator.h>
 #include <support/unitStrings.h>
+#include <winport/com.h>
 #include <winport/fileapi.h>
 #include <winport/testing.h>
 
+#include "fakeStream.h"
+#include "file/treeRemoval.h"
 #include "fileFixture.h"
 
 namespace vellum {
@@ -133,6 +137,88 @@ TEST_F(AllocationFailureTest, FactoriesAndStreamsLeaveNothingBehind) {
       if (!run.fired) break;
     }
   }
+}
+
+// A tree deep enough that the walk's records of its levels need more memory on the way: a
+// shortage passes on as std::bad_alloc, leaves nothing open and no memory taken, keeps what was
+// not removed as it was (the read-only file still read-only), and a later call removes the rest.
+TEST_F(AllocationFailureTest, RemoveTreePassesAShortageOnAndKeepsWhatItDidNotRemove) {
+  using namespace winport;  // the SDK's constants are macros on Windows
+  std::string deepest = "tree";
+  for (int level = 0; level < 40; ++level) deepest += "\\d" + std::to_string(level);
+  const auto arrange = [&] {
+    drive_.write(deepest + "\\f.txt", "f");
+    drive_.write("tree\\ro.txt", "ro");
+    ASSERT_TRUE(
+        winport::SetFileAttributesW(drive_.win("tree\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    drive_.write("beside.txt", "beside");
+  };
+  arrange();
+  ASSERT_TRUE(removeTree(at("tree")));  // once beforehand, so that lasting allocations are made
+  const long live = vellum_test::liveAllocations();
+  for (unsigned long n = 1;; ++n) {
+    arrange();
+    winport::testing::reset();
+    bool removed = false;
+    const vellum_test::FaultRun run =
+        runFailingAllocation(n, [&] { removed = removeTree(at("tree")); });
+    ASSERT_TRUE(run.passedOn()) << n;
+    EXPECT_EQ(winport::testing::openHandleCount(), 0u) << n;
+    EXPECT_EQ(winport::testing::openSearchCount(), 0u) << n;
+    EXPECT_EQ(vellum_test::liveAllocations(), live) << n;
+    EXPECT_EQ(drive_.read("beside.txt"), "beside") << n;
+    if (!run.fired) {
+      EXPECT_TRUE(removed) << n;
+      EXPECT_FALSE(drive_.exists("tree")) << n;
+      EXPECT_GT(n, 3u) << "the walk needs memory only for its start";
+      break;
+    }
+    if (drive_.exists("tree\\ro.txt")) {
+      EXPECT_NE(
+          winport::GetFileAttributesW(drive_.win("tree\\ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+          0u)
+          << n;
+    }
+    EXPECT_TRUE(removeTree(at("tree"))) << n;
+  }
+}
+
+// Letting the handle go revokes the stream made over it without taking memory, however often
+// the File made one before; so does the File's destruction.
+TEST_F(AllocationFailureTest, RevokingTheOwnStreamTakesNoMemory) {
+  using namespace winport;
+  vellum_test::FakeStream attached;
+  struct Case {
+    const char* name;
+    std::function<void(File&)> letGo;
+    int cycles;  // streams made and revoked in turn
+  } cases[] = {
+      {"closed", [](File& f) { f.closeFile(); }, 5},
+      {"released", [](File& f) { winport::CloseHandle(f.release()); }, 5},
+      {"another handle adopted", [](File& f) { f.createFile(nullptr); }, 5},
+      {"a stream attached", [&](File& f) { f.attachStream(&attached); }, 1},
+  };
+  for (const Case& c : cases) {
+    File file;
+    for (int cycle = 0; cycle < c.cycles; ++cycle) {
+      ASSERT_TRUE(file.createFile(at("a.txt"), kCreate, nullptr, nullptr)) << c.name;
+      IStream* stream = file.stream();
+      {
+        const vellum_test::FailAllocationsFrom exhausted(1);
+        c.letGo(file);
+      }
+      EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_REVERTED) << c.name << " " << cycle;
+      stream->Release();
+    }
+  }
+  auto file = std::make_unique<File>(at("a.txt"), kCreate, nullptr, nullptr);
+  IStream* stream = file->stream();
+  {
+    const vellum_test::FailAllocationsFrom exhausted(1);
+    file.reset();
+  }
+  EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_REVERTED);
+  EXPECT_EQ(stream->Release(), 0u);
 }
 
 }  // namespace

@@ -223,19 +223,40 @@ TEST_F(DirTest, CopiesShareNothingOnDisk) {
   EXPECT_EQ(callCount(Call::CreateDirectoryW), 1u);
 }
 
+// Whatever stands at the path goes, a plain file included; only a directory that holds
+// anything needs `recursive`.
 TEST_F(DirTest, DeleteDir) {
-  drive_.write("a\\b\\f.txt", "x");
-  Dir dir(at("a"), nullptr);
-  EXPECT_FALSE(dir.deleteDir(false));
-  EXPECT_TRUE(drive_.exists("a\\b\\f.txt"));
-  EXPECT_TRUE(dir.deleteDir(true));
-  EXPECT_FALSE(drive_.exists("a"));
-  EXPECT_FALSE(dir.isValid());
-  EXPECT_EQ(dir.path().value(), at("a").value());
-  // An empty directory goes without recursion.
-  EXPECT_TRUE(dir.createDir(at("a"), nullptr));
-  EXPECT_TRUE(dir.deleteDir(false));
-  EXPECT_FALSE(drive_.exists("a"));
+  struct Case {
+    const char* name;
+    const char* make;  // a file to write under T:\, or "" for an empty directory T:\a
+    bool recursive;
+    bool removed;
+  } cases[] = {
+      {"empty directory", "", false, true},
+      {"empty directory, recursive", "", true, true},
+      {"directory holding a tree", "a\\b\\f.txt", false, false},
+      {"directory holding a tree, recursive", "a\\b\\f.txt", true, true},
+      {"file", "a", false, true},
+      {"file, recursive", "a", true, true},
+  };
+  for (const Case& c : cases) {
+    if (*c.make == 0) {
+      drive_.mkdir("a");
+    } else {
+      drive_.write(c.make, "x");
+    }
+    Dir dir;
+    dir.createDir(at("a"), nullptr);
+    EXPECT_EQ(dir.deleteDir(c.recursive), c.removed) << c.name;
+    EXPECT_EQ(drive_.exists("a"), !c.removed) << c.name;
+    if (c.removed) {
+      EXPECT_FALSE(dir.isValid()) << c.name;
+    } else {
+      EXPECT_TRUE(drive_.exists(c.make)) << c.name;
+    }
+    EXPECT_EQ(dir.path().value(), at("a").value()) << c.name;
+    std::filesystem::remove_all(drive_.posix("a"));
+  }
 }
 
 TEST_F(DirTest, MoveDir) {

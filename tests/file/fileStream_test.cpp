@@ -56,6 +56,24 @@ bool zeroApartFromSize(const winport::STATSTG& stat) {
          stat.reserved == 0;
 }
 
+// A step of SetSize or Commit that the system refuses, and the HRESULT that tells of it.
+struct RefusedStep {
+  const char* name;
+  Call call;             // refused once through the seam; kCount: by the handle itself
+  winport::DWORD error;  // the last error it leaves
+  winport::HRESULT hr;
+};
+
+// The flush refused for each cause a disk can give, or because the handle may not write.
+const RefusedStep kRefusedFlushes[] = {
+    {"full disk", Call::FlushFileBuffers, ERROR_DISK_FULL, STG_E_MEDIUMFULL},
+    {"full disk, by the handle's count", Call::FlushFileBuffers, ERROR_HANDLE_DISK_FULL,
+     STG_E_MEDIUMFULL},
+    {"device error", Call::FlushFileBuffers, ERROR_IO_DEVICE, HRESULT_FROM_WIN32(ERROR_IO_DEVICE)},
+    {"no error code", Call::FlushFileBuffers, ERROR_SUCCESS, E_FAIL},
+    {"read-only handle", Call::kCount, ERROR_ACCESS_DENIED, E_ACCESSDENIED},
+};
+
 class FileStreamTest : public vellum_test::FileFixture {
  protected:
   // A File over T:\f.txt, which holds `content`, and a stream over the File's handle.
@@ -68,6 +86,17 @@ class FileStreamTest : public vellum_test::FileFixture {
     return stream_.get();
   }
   long long position() const { return positionOf(file_->handle()); }
+  // A stream over T:\f.txt holding 0123456789, at position 3: read-write with `step` to fail
+  // on its next call, or read-only for a step the handle refuses.
+  IStream* streamRefusing(const RefusedStep& step) {
+    const bool byTheHandle = step.call == Call::kCount;
+    IStream* stream = streamOver(
+        "0123456789", byTheHandle ? kPlatformFileOpenExisting | kPlatformFileRead : kOpen);
+    seekTo(file_->handle(), 3);
+    winport::testing::reset();
+    if (!byTheHandle) winport::testing::failNthCall(step.call, 1, step.error);
+    return stream;
+  }
 
   std::unique_ptr<File> file_;
   std::unique_ptr<VXStream, Releaser> stream_;
@@ -218,11 +247,33 @@ TEST_F(FileStreamTest, SetSize) {
   }
 }
 
-TEST_F(FileStreamTest, SetSizeWhenTheEndCannotBeSet) {
-  IStream* stream = streamOver("0123456789", kPlatformFileOpenExisting | kPlatformFileRead);
-  EXPECT_EQ(stream->SetSize(unsignedOf(4)), E_FAIL);
-  EXPECT_EQ(file_->getFileSize(), 10);
-  EXPECT_EQ(position(), 4);
+TEST_F(FileStreamTest, CommitReportsARefusedFlush) {
+  for (const RefusedStep& step : kRefusedFlushes) {
+    IStream* stream = streamRefusing(step);
+    EXPECT_EQ(stream->Commit(0), step.hr) << step.name;
+    EXPECT_EQ(callCount(Call::FlushFileBuffers), 1u) << step.name;
+    winport::testing::reset();
+  }
+  IStream* stream = streamOver("0123456789");
+  winport::testing::reset();
+  EXPECT_EQ(stream->Commit(0), S_OK);
+  EXPECT_EQ(callCount(Call::FlushFileBuffers), 1u);
+}
+
+// A refused step leaves the file's length; the position moves only when the end itself was
+// refused.
+TEST_F(FileStreamTest, SetSizeReportsARefusedStep) {
+  std::vector<RefusedStep> steps(std::begin(kRefusedFlushes), std::end(kRefusedFlushes));
+  steps.push_back({"position", Call::SetFilePointer, ERROR_IO_DEVICE, STG_E_MEDIUMFULL});
+  steps.push_back({"end of file, full disk", Call::SetEndOfFile, ERROR_DISK_FULL, E_FAIL});
+  steps.push_back({"end of file, device error", Call::SetEndOfFile, ERROR_IO_DEVICE, E_FAIL});
+  for (const RefusedStep& step : steps) {
+    IStream* stream = streamRefusing(step);
+    EXPECT_EQ(stream->SetSize(unsignedOf(4)), step.hr) << step.name;
+    winport::testing::reset();
+    EXPECT_EQ(file_->getFileSize(), 10) << step.name;
+    EXPECT_EQ(position(), step.call == Call::SetEndOfFile ? 4 : 3) << step.name;
+  }
 }
 
 TEST_F(FileStreamTest, CopyTo) {
@@ -321,12 +372,6 @@ TEST_F(FileStreamTest, OperationsThatChangeNothing) {
   EXPECT_EQ(position(), 1);
   EXPECT_EQ(file_->getFileSize(), 4);
   EXPECT_EQ(drive_.read("f.txt"), "abcd");
-
-  // Commit answers S_OK even when the flush fails.
-  stream = streamOver("abcd", kPlatformFileOpenExisting | kPlatformFileRead);
-  winport::testing::reset();
-  EXPECT_EQ(stream->Commit(0), S_OK);
-  EXPECT_EQ(callCount(Call::FlushFileBuffers), 1u);
 }
 
 TEST_F(FileStreamTest, Stat) {
@@ -372,12 +417,60 @@ TEST_F(FileStreamTest, WithoutAFile) {
     EXPECT_EQ(count, 0u) << handle;
     EXPECT_EQ(stream->Write("abcd", 4, &count), STG_E_WRITEFAULT) << handle;
     EXPECT_EQ(stream->Seek(signedOf(0), STREAM_SEEK_SET, nullptr), E_FAIL) << handle;
-    EXPECT_EQ(stream->SetSize(unsignedOf(0)), STG_E_MEDIUMFULL) << handle;
+    // The flush comes first, and the system names the handle invalid.
+    EXPECT_EQ(stream->SetSize(unsignedOf(0)), E_HANDLE) << handle;
     winport::STATSTG stat;
     EXPECT_EQ(stream->Stat(&stat, 0), E_FAIL) << handle;
     EXPECT_EQ(stat.cbSize.QuadPart, 0u) << handle;
-    EXPECT_EQ(stream->Commit(0), S_OK) << handle;
+    EXPECT_EQ(stream->Commit(0), E_HANDLE) << handle;
   }
+}
+
+// A revoked stream reaches no file: every call that would answers STG_E_REVERTED with its
+// out-parameters as after a failure, and makes no system call.
+TEST_F(FileStreamTest, Revoked) {
+  IStream* stream = streamOver("0123456789");
+  ASSERT_TRUE(seekTo(file_->handle(), 3));
+  stream_->revoke();
+  winport::testing::reset();
+
+  char buffer[4] = {};
+  winport::ULONG count = 77;
+  EXPECT_EQ(stream->Read(buffer, 4, &count), STG_E_REVERTED);
+  EXPECT_EQ(count, 0u);
+  count = 77;
+  EXPECT_EQ(stream->Write("abcd", 4, &count), STG_E_REVERTED);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(stream->Read(buffer, 4, nullptr), STG_E_REVERTED);
+  EXPECT_EQ(stream->Write("abcd", 4, nullptr), STG_E_REVERTED);
+  winport::ULARGE_INTEGER newPosition = unsignedOf(0xDEADBEEFULL);
+  EXPECT_EQ(stream->Seek(signedOf(0), STREAM_SEEK_SET, &newPosition), STG_E_REVERTED);
+  EXPECT_EQ(newPosition.QuadPart, 0xDEADBEEFULL);
+  EXPECT_EQ(stream->SetSize(unsignedOf(0)), STG_E_REVERTED);
+  EXPECT_EQ(stream->SetSize(unsignedOf(0x100000000ULL)), STG_E_REVERTED);
+  vellum_test::FakeStream destination;
+  winport::ULARGE_INTEGER read = unsignedOf(~0ULL);
+  winport::ULARGE_INTEGER written = unsignedOf(~0ULL);
+  EXPECT_EQ(stream->CopyTo(&destination, unsignedOf(4), &read, &written), STG_E_REVERTED);
+  EXPECT_EQ(read.QuadPart, 0u);
+  EXPECT_EQ(written.QuadPart, 0u);
+  EXPECT_TRUE(destination.writes().empty());
+  EXPECT_EQ(stream->Commit(0), STG_E_REVERTED);
+  winport::STATSTG stat;
+  std::memset(&stat, 0xAB, sizeof stat);
+  EXPECT_EQ(stream->Stat(&stat, 0), STG_E_REVERTED);
+  EXPECT_EQ(stat.cbSize.QuadPart, 0u);
+  EXPECT_TRUE(zeroApartFromSize(stat));
+  EXPECT_EQ(winport::testing::totalCallCount(), 0u);
+
+  // The rest of the interface works as before.
+  void* object = nullptr;
+  EXPECT_EQ(stream->QueryInterface(winport::IID_IStream, &object), S_OK);
+  EXPECT_EQ(object, static_cast<void*>(stream));
+  EXPECT_EQ(stream->Release(), 1u);
+  EXPECT_EQ(stream->Revert(), E_NOTIMPL);
+  EXPECT_EQ(position(), 3);
+  EXPECT_EQ(drive_.read("f.txt"), "0123456789");
 }
 
 }  // namespace

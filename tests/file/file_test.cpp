@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <winport/com.h>
@@ -231,6 +232,7 @@ TEST_F(FileTest, AdoptingTheHeldHandleKeepsItOpen) {
   void* handle = nullptr;
   {
     File file(at("a.txt"), kCreate, nullptr, nullptr);
+    IStream* stream = file.stream();
     handle = file.handle();
     file.createFile(handle);
     EXPECT_EQ(file.handle(), handle);
@@ -239,6 +241,12 @@ TEST_F(FileTest, AdoptingTheHeldHandleKeepsItOpen) {
     EXPECT_EQ(file.writeFile(0, text, 3), 3);
     EXPECT_EQ(file.getFileSize(), 3);
     EXPECT_EQ(openHandleCount(), before + 1);
+    // The handle stayed, and so does the stream over it.
+    EXPECT_EQ(file.stream(), stream);
+    winport::STATSTG stat = {};
+    EXPECT_EQ(stream->Stat(&stat, 0), S_OK);
+    EXPECT_EQ(stat.cbSize.QuadPart, 3u);
+    stream->Release();
   }
   // Closed once, by the destructor.
   EXPECT_EQ(openHandleCount(), before);
@@ -328,10 +336,8 @@ TEST_F(FileTest, AttachingAgainGivesTheEarlierReferenceBack) {
   vellum_test::FakeStream second;
   {
     File file(at("a.txt"), kCreate, nullptr, nullptr);
-    IStream* own = file.stream();
-    EXPECT_EQ(referencesOf(own), 2u);
     file.attachStream(&first);
-    EXPECT_EQ(own->Release(), 0u);  // the File's reference went back: this was the last one
+    EXPECT_EQ(first.references(), 2u);
     // Attaching the stream already held, when the File holds the only reference to it.
     first.Release();
     file.attachStream(&first);
@@ -363,27 +369,131 @@ TEST_F(FileTest, StreamWithoutAHandle) {
     EXPECT_EQ(read, 0u) << c.name;
     winport::LARGE_INTEGER move = {};
     EXPECT_EQ(stream->Seek(move, STREAM_SEEK_SET, nullptr), E_FAIL) << c.name;
+    // Once a file is open, stream() serves it with a stream of its own.
+    ASSERT_TRUE(file.createFile(at("a.txt"), kCreate, nullptr, nullptr)) << c.name;
+    EXPECT_EQ(stream->Read(buffer, 4, &read), STG_E_REVERTED) << c.name;
+    IStream* opened = file.stream();
+    EXPECT_NE(opened, stream) << c.name;
+    EXPECT_EQ(opened->Write("abcd", 4, nullptr), S_OK) << c.name;
+    opened->Release();
     stream->Release();
   }
 }
 
-TEST_F(FileTest, StreamKeepsTheHandleItWasMadeWith) {
+// Each way the handle goes. The stream made over it is revoked: a pointer to it stays safe to
+// call, borrowed ones included, and reaches no file; stream() then serves what the File holds.
+TEST_F(FileTest, ItsOwnStreamIsRevokedWhenTheHandleGoes) {
+  drive_.write("b.txt", "second");
+  void* released = nullptr;
+  vellum_test::FakeStream attached;
+  struct Case {
+    const char* name;
+    std::function<void(File&)> letGo;
+    // What the next stream() reads from the start: "" when it has no file to read.
+    std::string nextReads;
+  } cases[] = {
+      {"reopened", [&](File& f) { f.createFile(at("b.txt"), kOpen, nullptr, nullptr); }, "second"},
+      {"reopen failed", [&](File& f) { f.createFile(at("missing.txt"), kOpen, nullptr, nullptr); },
+       ""},
+      {"another handle adopted",
+       [&](File& f) { f.createFile(File(at("b.txt"), kOpen, nullptr, nullptr).release()); },
+       "second"},
+      {"released", [&](File& f) { released = f.release(); }, ""},
+      {"closed", [&](File& f) { f.closeFile(); }, ""},
+      {"deleted", [&](File& f) { f.deleteFile(); }, ""},
+      {"a stream attached", [&](File& f) { f.attachStream(&attached); }, ""},
+  };
+  for (const Case& c : cases) {
+    const size_t handles = openHandleCount();
+    {
+      File file(at("a.txt"), kCreate, nullptr, nullptr);
+      char first[] = "first";
+      ASSERT_EQ(file.writeFile(0, first, 5), 5) << c.name;
+      IStream* own = file.stream();
+      own->Release();  // the caller's reference: the File holds the only one now
+      IStream* borrowed = file.stream();
+      ASSERT_EQ(borrowed, own) << c.name;
+
+      c.letGo(file);
+      EXPECT_EQ(referencesOf(borrowed), 1u) << c.name << ": kept by the File";
+      char buffer[8] = {};
+      winport::ULONG count = 7;
+      EXPECT_EQ(borrowed->Write("XX", 2, &count), STG_E_REVERTED) << c.name;
+      EXPECT_EQ(count, 0u) << c.name;
+      EXPECT_EQ(borrowed->Read(buffer, 8, &count), STG_E_REVERTED) << c.name;
+      const winport::LARGE_INTEGER start = {};
+      EXPECT_EQ(borrowed->Seek(start, STREAM_SEEK_SET, nullptr), STG_E_REVERTED) << c.name;
+      winport::ULARGE_INTEGER none = {};
+      EXPECT_EQ(borrowed->SetSize(none), STG_E_REVERTED) << c.name;
+      EXPECT_EQ(borrowed->Commit(0), STG_E_REVERTED) << c.name;
+
+      IStream* next = file.stream();
+      if (next == &attached) continue;
+      EXPECT_NE(next, own) << c.name;
+      EXPECT_EQ(referencesOf(next), 2u) << c.name << ": one is the caller's";
+      winport::ULONG read = 0;
+      EXPECT_EQ(next->Read(buffer, 8, &read), c.nextReads.empty() ? E_FAIL : S_OK) << c.name;
+      EXPECT_EQ(std::string(buffer, read), c.nextReads) << c.name;
+      next->Release();
+    }
+    if (released != nullptr) {
+      EXPECT_TRUE(winport::CloseHandle(released)) << c.name;
+      released = nullptr;
+    }
+    EXPECT_EQ(openHandleCount(), handles) << c.name;
+    // Neither file was touched through the revoked stream (deleteFile removes a.txt).
+    if (drive_.exists("a.txt")) {
+      EXPECT_EQ(drive_.read("a.txt"), "first") << c.name;
+    }
+    EXPECT_EQ(drive_.read("b.txt"), "second") << c.name;
+  }
+  EXPECT_EQ(attached.references(), 1u);
+}
+
+// A stream the host still holds when the File goes closes with it, as far as the stream can
+// tell: it reaches no file from then on.
+TEST_F(FileTest, AStreamThatOutlivesItsFileReachesNoFile) {
+  IStream* stream = nullptr;
+  {
+    File file(at("a.txt"), kCreate, nullptr, nullptr);
+    stream = file.stream();
+  }
+  EXPECT_EQ(referencesOf(stream), 1u);
+  EXPECT_EQ(stream->Write("XX", 2, nullptr), STG_E_REVERTED);
+  EXPECT_EQ(stream->Commit(0), STG_E_REVERTED);
+  EXPECT_EQ(stream->Release(), 0u);
+  EXPECT_EQ(drive_.read("a.txt"), "");
+}
+
+// Windows gives the value of a closed handle to the next file opened. A stream left with that
+// value would read and write the other file; a revoked one cannot touch it.
+TEST_F(FileTest, ARevokedStreamCannotTouchTheFileOpenedAfterIt) {
   drive_.write("b.txt", "second");
   File file(at("a.txt"), kCreate, nullptr, nullptr);
-  char first[] = "first";
-  file.writeFile(0, first, 5);
   IStream* stream = file.stream();
-  ASSERT_TRUE(file.createFile(at("b.txt"), kOpen, nullptr, nullptr));
+  void* const closed = file.handle();
+  ASSERT_TRUE(file.closeFile());
+  File next(at("b.txt"), kOpen, nullptr, nullptr);
+  ASSERT_TRUE(next.isValid());
+  SCOPED_TRACE(next.handle() == closed ? "b.txt has the closed handle's value" : "a new value");
 
-  // The stream's handle was closed by the reopen; the File reads the new file.
+  winport::ULONG count = 7;
+  EXPECT_EQ(stream->Write("XX", 2, &count), STG_E_REVERTED);
   char buffer[6] = {};
-  winport::ULONG read = 0;
-  winport::LARGE_INTEGER start = {};
-  EXPECT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), E_FAIL);
-  EXPECT_EQ(stream->Read(buffer, 6, &read), E_FAIL);
-  EXPECT_EQ(file.readFile(0, buffer, 6), 6);
+  EXPECT_EQ(stream->Read(buffer, 6, &count), STG_E_REVERTED);
+  EXPECT_EQ(count, 0u);
+  winport::LARGE_INTEGER end = {};
+  EXPECT_EQ(stream->Seek(end, STREAM_SEEK_END, nullptr), STG_E_REVERTED);
+  winport::ULARGE_INTEGER none = {};
+  EXPECT_EQ(stream->SetSize(none), STG_E_REVERTED);
+  winport::STATSTG stat = {};
+  EXPECT_EQ(stream->Stat(&stat, 0), STG_E_REVERTED);
+  EXPECT_EQ(stat.cbSize.QuadPart, 0u);
+
+  EXPECT_EQ(vellum_test::FileFixture::positionOf(next.handle()), 0);
+  EXPECT_EQ(next.getFileSize(), 6);
+  EXPECT_EQ(next.readFile(0, buffer, 6), 6);
   EXPECT_EQ(std::string(buffer, 6), "second");
-  EXPECT_EQ(file.stream(), stream);
   stream->Release();
 }
 

@@ -99,11 +99,20 @@ TEST_F(XmlName2IDAllocationTest, TermReleasesEverythingInitAllocated) {
   }
 }
 
-// Whatever allocation fails, the failure reaches the caller, every name the registry still
-// finds is right, a further init either changes nothing or completes it, and term followed by
-// init loads everything.
+bool answersNothing(const std::vector<Row>& answers) {
+  for (const Row& row : answers) {
+    if (row.name != NamePointers() || row.mapped != 0) return false;
+  }
+  return true;
+}
+
+// Whatever allocation fails, the failure reaches the caller and every name the registry still
+// finds is right. A further init loads everything while the failure comes before the first
+// namespace is registered, which leaves the registry answering nothing; from the first failure
+// that comes after it, a further init changes nothing. term followed by init loads everything.
 TEST_F(XmlName2IDAllocationTest, InitOutOfMemoryKeepsOnlyCorrectEntries) {
   long failFrom = 0;
+  long firstKeptPartial = -1;  // the first failure after which a further init changes nothing
   for (;; ++failFrom) {
     XmlName2ID::term();
     bool failed = false;
@@ -129,10 +138,15 @@ TEST_F(XmlName2IDAllocationTest, InitOutOfMemoryKeepsOnlyCorrectEntries) {
     }
     XmlName2ID::init();
     const std::vector<Row> retried = answersFor(rows_);
-    ASSERT_TRUE(sameAnswers(retried, partial) || sameAnswers(retried, rows_))
-        << "failing from allocation " << failFrom;
+    if (firstKeptPartial < 0 && sameAnswers(retried, rows_)) {
+      ASSERT_TRUE(answersNothing(partial)) << "failing from allocation " << failFrom;
+      continue;
+    }
+    if (firstKeptPartial < 0) firstKeptPartial = failFrom;
+    ASSERT_TRUE(sameAnswers(retried, partial)) << "failing from allocation " << failFrom;
   }
-  EXPECT_GT(failFrom, 0);
+  EXPECT_GT(firstKeptPartial, 0) << "some failures come before the first namespace";
+  EXPECT_LT(firstKeptPartial, failFrom) << "and some after it";
   XmlName2ID::term();
   XmlName2ID::init();
   EXPECT_TRUE(sameAnswers(answersFor(rows_), rows_));

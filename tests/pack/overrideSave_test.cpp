@@ -277,8 +277,10 @@ TEST_F(OverrideSaveTest, WhenEverySetAsideNameIsTakenTheCommitChangesNothing) {
 }
 
 // A folder's final name may take the longest path the system takes: its set-aside name is never
-// longer, so each later save over the document commits as the first did, also with the folders
-// of earlier interrupted commits left beside it, which the first commit tidies away.
+// longer, so each later save over the document commits as the first did, also beside folders
+// that merely look like set-aside copies, which stay. The files of a set-aside copy lie beyond
+// MAX_PATH, where Windows' shell cannot reach them; the library's own removal does, so no copy,
+// and no record, stays after any of the saves.
 TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAgain) {
   const std::string dir = "long";  // T:\long\ is 8 units
   const std::string stem(259 - 8 - std::string(".files").size(), 's');
@@ -287,8 +289,8 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
   ASSERT_EQ(drive_.win(dir + "\\" + stem + ".files").size(), 259u);
   const struct {
     const char* name;
-    unsigned leftovers;  // folders an interrupted commit left under the first set-aside names
-  } cases[] = {{"nothing beside it", 0}, {"ten names of interrupted commits", 10}};
+    unsigned leftovers;  // folders of no record's under the first set-aside names
+  } cases[] = {{"nothing beside it", 0}, {"ten folders named like set-aside copies", 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(drive_.posix(dir));
@@ -296,7 +298,7 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
     for (unsigned n = 1; n <= c.leftovers; ++n) {
       drive_.write(dir + "/" + stem + ".~" + std::to_string(n) + "/kept.png", "left behind");
     }
-    for (const char* contents : {"first", "second"}) {
+    for (const char* contents : {"first", "second", "third", "fourth", "fifth"}) {
       SCOPED_TRACE(contents);
       {
         HtmlPack pack(P("T:\\" + dir + "\\x1.htm", mainName), 0);
@@ -307,18 +309,9 @@ TEST_F(OverrideSaveTest, AFolderWhoseFinalNameIsAsLongAsAPathMayBeIsSavedOverAga
       }
       EXPECT_EQ(drive_.names(finalFolder), Names{"image001.png"});
       EXPECT_EQ(drive_.read(finalFolder + "/image001.png"), contents);
-      // The files of a set-aside copy lie beyond the longest path the system takes, where
-      // Windows' shell may not reach them: such a copy may stay under its record, and the
-      // commit is done.
-      Names setAsideNames{stem + ".~save"};
-      for (unsigned n = 1; n <= c.leftovers + 1; ++n) {
-        setAsideNames.insert(stem + ".~" + std::to_string(n));
-      }
-      for (const std::string& name : drive_.names(dir)) {
-        if (name == stem + ".files" || name == "x1.htm") continue;
-        EXPECT_EQ(setAsideNames.count(name), 1u) << name;
-      }
-      EXPECT_TRUE(drive_.exists(dir + "/x1.htm"));
+      Names expected{stem + ".files", "x1.htm"};
+      for (unsigned n = 1; n <= c.leftovers; ++n) expected.insert(stem + ".~" + std::to_string(n));
+      EXPECT_EQ(drive_.names(dir), expected);
     }
   }
 }
@@ -414,7 +407,7 @@ TEST_F(OverrideSaveTest, AFailedMoveKeepsTheOldFolderAndTheSaveCanBeCommittedAga
 TEST_F(OverrideSaveTest, ASetAsideCopyThatCannotBeRemovedDoesNotUndoTheCommit) {
   using namespace winport;
   startSave();
-  winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
+  winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_SHARING_VIOLATION);
   EXPECT_TRUE(pack_->endHandleOverrideSave(true));
   EXPECT_EQ(drive_.names("docs/report.files"), (Names{"filelist.xml", "image001.png"}));
   EXPECT_EQ(drive_.names("docs/report.~1"), (Names{"filelist.xml", "image001.png", "stale.css"}));

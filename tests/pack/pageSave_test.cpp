@@ -191,7 +191,7 @@ TEST_F(PageSaveTest, APageThatCannotBeReplacedIsRefusedWithItsCause) {
     DWORD error;
   } cases[] = {
       {"a folder under the main file's name", "docs/report.htm/x", false, ERROR_ACCESS_DENIED},
-      {"a file under the folder's name", "docs/report.files", true, ERROR_DIRECTORY},
+      {"a file under the folder's name", "docs/report.files", true, ERROR_ALREADY_EXISTS},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,7 +445,7 @@ TEST_F(PageSaveTest, AnOldFolderThatResistsRemovalIsRemovedByALaterSave) {
   {
     PageSave save;
     writeSave(save, "first");
-    winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
+    winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_SHARING_VIOLATION);
     EXPECT_TRUE(save.commit());
     winport::testing::reset();
   }
@@ -459,7 +459,7 @@ TEST_F(PageSaveTest, AnOldFolderThatResistsRemovalIsRemovedByALaterSave) {
   {
     PageSave save;
     writeSave(save, "second");
-    winport::testing::failNthCall(Call::SHFileOperationW, 1, ERROR_SHARING_VIOLATION);
+    winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_SHARING_VIOLATION);
     EXPECT_TRUE(save.commit());
     winport::testing::reset();
   }
@@ -506,6 +506,9 @@ TEST_F(PageSaveTest, RecoveryReadsOnlyItsOwnRecords) {
 
     PageSave save;
     EXPECT_EQ(save.begin(P(kPage)), c.removed) << "a name holding no record blocks the save";
+    if (!c.removed) {
+      EXPECT_EQ(winport::GetLastError(), ERROR_FILE_EXISTS);
+    }
   }
 }
 

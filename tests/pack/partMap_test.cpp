@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "packTestSupport.h"
 #include "support/tempDrive.h"
@@ -17,6 +18,10 @@ namespace {
 
 using vellum::HtmlPack;
 using vellum::HtmlPart;
+
+// The package makes and destroys parts; a host works with the pointers it lends.
+static_assert(!std::is_destructible_v<HtmlPart>, "a host cannot destroy a part");
+static_assert(!std::is_default_constructible_v<HtmlPart>, "a host cannot make a part");
 
 // A package made from T:\docs\report.htm whose main file holds a page.
 class PartMapTest : public DriveTest {
@@ -270,6 +275,21 @@ TEST_F(PartMapTest, APartAndItsSharersHandOutOneStream) {
   pack_->resetPartMap();
   EXPECT_EQ(OpenHandles(), handlesBefore_);
   EXPECT_EQ(drive_.read("docs/report.files/b.png"), "b");
+}
+
+// A stream the host holds past its part's end reaches no file: the handle it was made over is
+// closed, and its value may name another file already.
+TEST_F(PartMapTest, AStreamHeldPastItsPartReachesNoFile) {
+  using namespace winport;
+  IStream* stream = create("a.png")->getStream();
+  ASSERT_NE(stream, nullptr);
+  pack_->resetPartMap();
+  EXPECT_EQ(OpenHandles(), handlesBefore_);
+  ULONG written = 7;
+  EXPECT_EQ(stream->Write("late", 4, &written), STG_E_REVERTED);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(stream->Release(), 0u);
+  EXPECT_EQ(drive_.read("docs/report.files/a.png"), "");
 }
 
 TEST_F(PartMapTest, DestroyingThePackageClosesEveryFileAndDeletesNothing) {

@@ -1,22 +1,37 @@
-// The sample host run as a process: a new save, a save over it, an abandoned save, and the
-// failures it must report.
+// The sample host run as a process: a new save, a save over it, an abandoned save, the failures
+// it must explain, and the recovery of a save that a crash cut short.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <pwd.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <htmlwriter/pageSave.h>
+#include <winport/errors.h>
+#include <winport/testing.h>
 #include <zlib.h>
 
+#include "packTestSupport.h"
 #include "support/tempDrive.h"
 #include "support/testPlatform.h"
 
@@ -25,6 +40,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = std::set<std::string>;
+// A folder as the host's file system shows it: each file below it by its path, with its bytes;
+// each folder by its path and a '/', with nothing. A file given for the folder is the one entry "".
+using Tree = std::map<std::string, std::string>;
 
 struct Outcome {
   int exitCode;
@@ -38,12 +56,36 @@ std::string lineEndsOf(std::string text) {
   return text;
 }
 
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a case of the failure table needs besides its files: a prefix that runs the sample as
+// another user, what to undo once the case is done (last first), or why the machine cannot show
+// the cause.
+struct Scene {
+  std::string prefix;
+  std::vector<std::function<void()>> undo;
+  std::string cannotShow;
+};
+
+struct FailureCase {
+  const char* cause;
+  std::string page;  // relative to the drive; its first folder is where the case plays
+  std::function<void(Scene&)> make;
+  std::string lead;     // what the message says could not be done; "cannot save PAGE" when empty
+  std::string options;  // given after the page
+  const char* words;    // Windows' text for the cause's code
+};
+
 class WebpageSaveTest : public DriveTest {
  protected:
-  Outcome run(const std::string& args) const {
+  // Runs the sample with `args`, after `prefix` (which may run it as another user).
+  Outcome run(const std::string& args, const std::string& prefix = "") const {
     const fs::path out = drive_.posix(".stdout"), err = drive_.posix(".stderr");
     // The sample host runs as its users run it, from a shell that redirects its output.
-    const std::string command = std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" +
+    const std::string command = prefix + std::string(WEBPAGE_SAVE_BINARY) + ' ' + args + " >" +
                                 out.u8string() + " 2>" + err.u8string();
     Outcome result{runShellCommand(command), lineEndsOf(drive_.read(".stdout")),
                    lineEndsOf(drive_.read(".stderr"))};
@@ -52,7 +94,141 @@ class WebpageSaveTest : public DriveTest {
     return result;
   }
 
-  std::string page() const { return drive_.posix("out/report.htm").u8string(); }
+  // `rel` on the drive as the sample is given it.
+  std::string at(const std::string& rel) const { return drive_.posix(rel).u8string(); }
+  std::string page() const { return at("out/report.htm"); }
+
+  Tree treeOf(const std::string& rel) const {
+    const fs::path root = drive_.posix(rel);
+    if (fs::is_regular_file(root)) return {{"", bytesOf(root)}};
+    Tree tree;
+    if (!fs::is_directory(root)) return tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+      const std::string name = entry.path().lexically_relative(root).generic_u8string();
+      tree[entry.is_directory() ? name + '/' : name] =
+          entry.is_directory() ? std::string() : bytesOf(entry.path());
+    }
+    return tree;
+  }
+
+  // The page report.htm in `folder` as an earlier save left it.
+  void writeEarlierPage(const std::string& folder) const {
+    drive_.write(folder + "/report.htm", "earlier page");
+    drive_.write(folder + "/report.files/image001.png", "earlier png");
+  }
+
+  // The first line of `err` says "webpage-save: LEAD: WORDS". Wine has texts of its own for the
+  // codes, so under Wine any reason does.
+  static void expectSaid(const std::string& err, const std::string& lead, const char* words) {
+    const std::string said = "webpage-save: " + lead + ": ";
+    const std::string line = err.substr(0, err.find('\n'));
+    if (runningUnderWine()) {
+      EXPECT_EQ(line.rfind(said, 0), 0u) << err;
+      EXPECT_GT(line.size(), said.size()) << "no reason follows: " << err;
+    } else {
+      EXPECT_EQ(line, said + words);
+    }
+  }
+
+  void makeReadOnly(Scene& scene, const std::string& rel) const {
+    const fs::path file = drive_.posix(rel);
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write;
+    fs::permissions(file, writable, fs::perm_options::remove);
+    scene.undo.push_back(
+        [file, writable] { fs::permissions(file, writable, fs::perm_options::add); });
+  }
+
+  // Takes the right to write `folder` from the user that the sample runs as: the test's own
+  // user, or the user nobody when the test runs as root, who may write anything.
+  void refuseWrites(Scene& scene, const std::string& folder) const {
+#if defined(_WIN32)
+    (void)folder;
+    scene.cannotShow =
+        "Windows keeps a folder from a user through its access control list, which this test "
+        "does not set, and Wine keeps none";
+#else
+    const fs::path path = drive_.posix(folder);
+    const fs::perms writes =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(path, writes, fs::perm_options::remove);
+    scene.undo.push_back(
+        [path] { fs::permissions(path, fs::perms::owner_write, fs::perm_options::add); });
+    if (::geteuid() != 0) return;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || runShellCommand("command -v setpriv >/dev/null") != 0) {
+      scene.cannotShow =
+          "the test runs as root, who writes any folder, and has no setpriv and user nobody to "
+          "run the sample as";
+      return;
+    }
+    scene.prefix = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+                   " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups ";
+    // The drive's folder is the test's alone; nobody must pass through it to the page.
+    const fs::path root = drive_.root();
+    const fs::perms rootPerms = fs::status(root).permissions();
+    fs::permissions(root, fs::perms::others_exec, fs::perm_options::add);
+    scene.undo.push_back([root, rootPerms] { fs::permissions(root, rootPerms); });
+    if (runShellCommand(scene.prefix + "test -r " + shellQuoted(path.u8string()) + " -a -x " +
+                        shellQuoted(WEBPAGE_SAVE_BINARY)) != 0) {
+      scene.cannotShow = "the user nobody cannot reach the test's folder or the sample";
+    }
+#endif
+  }
+
+  // Mounts a small file system at `folder`, writes the earlier page into it, and fills it but
+  // for `pagesLeft` pages of the file system's size.
+  void fillDisk(Scene& scene, const std::string& folder, unsigned long pagesLeft) const {
+#if defined(_WIN32)
+    (void)folder;
+    (void)pagesLeft;
+    scene.cannotShow = "a small file system to fill is mounted through POSIX's mount";
+#else
+    const fs::path path = drive_.posix(folder);
+    fs::create_directories(path);
+    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      scene.cannotShow = std::string("a small file system cannot be mounted here (") +
+                         std::strerror(errno) + "): mounting takes root";
+      return;
+    }
+    scene.undo.push_back([path] { ::umount2(path.c_str(), MNT_DETACH); });
+    writeEarlierPage(folder);
+    struct statvfs room {};
+    if (::statvfs(path.c_str(), &room) == 0 && room.f_bavail > pagesLeft) {
+      std::ofstream(path / "filler", std::ios::binary)
+          << std::string((room.f_bavail - pagesLeft) * room.f_bsize, 'x');
+    }
+    if (::statvfs(path.c_str(), &room) != 0 || room.f_bavail != pagesLeft) {
+      scene.cannotShow = "the small file system did not fill as planned";
+    }
+#endif
+  }
+
+  // A save of the page, over the earlier page when `over`, that a crash cut short: from the
+  // first call of its commit after which the folder shows what `shows` looks for, every call is
+  // refused, undoing included, as if the process had stopped there. False when no call of the
+  // commit leaves that.
+  bool crashSave(bool over, const std::function<bool()>& shows) const {
+    using namespace winport;
+    for (unsigned long n = 1;; ++n) {
+      fs::remove_all(drive_.posix("out"));
+      drive_.mkdir("out");
+      if (over) writeEarlierPage("out");
+      bool committed = false;
+      {
+        vellum::PageSave save;
+        if (!save.begin(vellum::FilePath(drive_.win("out\\report.htm"), {}))) return false;
+        if (!WriteThroughStream(save.pack().mainPart(), "new page") ||
+            !WriteThroughStream(save.pack().createPart(P("image001.png")), "new png")) {
+          return false;
+        }
+        winport::testing::failAllCallsFrom(n, ERROR_IO_DEVICE);
+        committed = save.commit();
+      }  // its abandon is refused as well
+      winport::testing::reset();
+      if (committed) return false;
+      if (shows()) return true;
+    }
+  }
 
   // Every file that the listing names exists with the size it gives, and the listing names
   // exactly the package of the page `stem`.htm in `dir` on disk.
@@ -183,13 +359,19 @@ TEST_F(WebpageSaveTest, ANewSaveWritesALinkedPageAndListsIt) {
 }
 
 TEST_F(WebpageSaveTest, HelpPrintsUsageToStandardOutput) {
-  for (const std::string& args : {std::string("--help"), std::string("-h"), page() + " --help",
-                                  std::string("--abandon --help")}) {
+  for (const std::string& args :
+       {std::string("--help"), std::string("-h"), page() + " --help",
+        std::string("--abandon --help"), "--recover " + page() + " --help"}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.exitCode, 0) << args;
-    EXPECT_EQ(r.out.rfind("usage: webpage-save PATH.htm [--abandon]\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("usage: webpage-save PATH.htm [--abandon]\n"
+                          "       webpage-save --recover PATH.htm\n",
+                          0),
+              0u)
         << args << ": " << r.out;
-    EXPECT_NE(r.out.find("--abandon"), std::string::npos) << args;
+    for (const char* option : {"  --abandon ", "  --recover ", "  --help "}) {
+      EXPECT_NE(r.out.find(option), std::string::npos) << args << ": " << option;
+    }
     EXPECT_EQ(r.err, "") << args;
   }
   EXPECT_FALSE(drive_.exists("out")) << "asking for help saves nothing";
@@ -267,49 +449,179 @@ TEST_F(WebpageSaveTest, AnAbandonedSaveLeavesTheEarlierPage) {
   ASSERT_EQ(run(page()).exitCode, 0);
   drive_.write("out/report.htm", "earlier page");
   drive_.write("out/report.files/stale.css", "earlier style");
+  const Tree before = treeOf("out");
 
   const Outcome r = run(page() + " --abandon");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("abandoned the save over " + page()), std::string::npos) << r.out;
-  EXPECT_EQ(drive_.read("out/report.htm"), "earlier page");
-  EXPECT_EQ(drive_.names("out"), (Names{"report.files", "report.htm"}));
-  EXPECT_EQ(drive_.names("out/report.files"), (Names{"filelist.xml", "image001.png", "stale.css"}));
+  EXPECT_EQ(r.out, "webpage-save: abandoned the save over " + page() +
+                       "; the working copy report~1.htm is deleted and the page is unchanged\n");
+  EXPECT_EQ(treeOf("out"), before);
 }
 
-TEST_F(WebpageSaveTest, FailuresExitNonZeroWithAMessage) {
-  drive_.write("blocked", "a file where a directory should be");
-  drive_.write("taken/report.files", "a file where the folder goes");
-  drive_.mkdir("partial/report.files/image001.png");
-  drive_.write("over/report.htm", "earlier page");
-  drive_.write("over/report.files", "a file where the folder goes");
-  struct Case {
-    std::string args;
-    int exitCode;
-    std::string message;
-  } cases[] = {
-      {"", 2, "usage: webpage-save PATH.htm [--abandon]"},
-      {page() + " --bogus", 2, "usage:"},
-      {page() + " " + page(), 2, "usage:"},
-      {page() + " --abandon", 1, "--abandon ends a save over an existing page"},
-      {drive_.posix("blocked/report.htm").u8string(), 1, "cannot create the directory"},
-      {drive_.posix("taken/report.htm").u8string(), 1, "cannot create"},
-      {drive_.posix("partial/report.htm").u8string(), 1, "cannot create the files"},
-      {drive_.posix("over/report.htm").u8string(), 1, "cannot put the new folder in place"},
-  };
-  for (const Case& c : cases) {
-    const Outcome r = run(c.args);
-    EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
-    EXPECT_EQ(r.out, "") << c.args;
+TEST_F(WebpageSaveTest, AnAbandonedNewPageLeavesNothingOfIt) {
+  const Outcome r = run(page() + " --abandon");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "webpage-save: abandoned the save of " + page() +
+                       " as a new page; nothing of the page is kept\n");
+  EXPECT_EQ(treeOf("out"), Tree{});
+}
+
+TEST_F(WebpageSaveTest, AWrongCommandLinePrintsTheUsage) {
+  for (const std::string& args :
+       {std::string(), page() + " --bogus", page() + " " + page(), std::string("--recover"),
+        std::string("--abandon"), "--recover " + page() + " --abandon"}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_EQ(r.err.rfind("usage: webpage-save PATH.htm [--abandon]\n", 0), 0u) << args;
+    EXPECT_EQ(r.out, "") << args;
   }
-  EXPECT_FALSE(drive_.exists("out/report.htm"));
-  EXPECT_EQ(drive_.names("taken"), (Names{"report.files"}))
-      << "a failed new save leaves no main file";
-  EXPECT_EQ(drive_.read("taken/report.files"), "a file where the folder goes");
-  EXPECT_EQ(drive_.names("partial"), (Names{"report.files"})) << "a folder there before is kept";
-  EXPECT_EQ(drive_.read("over/report.htm"), "earlier page");
-  EXPECT_EQ(drive_.names("over"), (Names{"report.files", "report.htm"}))
-      << "no working copy is left";
+  EXPECT_FALSE(drive_.exists("out"));
+}
+
+// Each failure exits 1 saying what could not be done and why, in Windows' words for the code the
+// library left, and loses nothing: the folder where the page goes is as it was, byte for byte,
+// with no working copy or record of the save beside the earlier page.
+TEST_F(WebpageSaveTest, AFailureSaysItsCauseAndLosesNothing) {
+  const std::string longName(300, 'x');
+  // The companion folder's files reach MAX_PATH (260 units), which the library counts itself
+  // where the system does not (Wine): from W:\ on POSIX, where the page's folder is the drive,
+  // and from T:\out\ on Windows.
+  const std::string nameOfLongFiles(238, 'y');
+  const std::vector<FailureCase> cases = {
+      {"a folder the user may not write", "locked/report.htm",
+       [this](Scene& scene) {
+         writeEarlierPage("locked");
+         refuseWrites(scene, "locked");
+       },
+       "", "", "Access is denied."},
+      {"a folder under the main file's name", "out/report.htm",
+       [this](Scene&) { drive_.write("out/report.htm/kept.txt", "a file of the folder"); }, "", "",
+       "Access is denied."},
+      {"a read-only earlier main file", "out/report.htm",
+       [this](Scene& scene) {
+         writeEarlierPage("out");
+         makeReadOnly(scene, "out/report.htm");
+       },
+       "", "", "Access is denied."},
+      {"a file under the companion folder's name", "out/report.htm",
+       [this](Scene&) {
+         drive_.write("out/report.htm", "earlier page");
+         drive_.write("out/report.files", "a file where the folder goes");
+       },
+       "", "", "Cannot create a file when that file already exists."},
+      {"a file where the page's folder must be", "blocked/report.htm",
+       [this](Scene&) { drive_.write("blocked", "a file where the folder goes"); },
+       "cannot create the folder " + at("blocked"), "",
+       "Cannot create a file when that file already exists."},
+      {"a ? in the name", "out/a?b.htm", [this](Scene&) { writeEarlierPage("out"); }, "", "",
+       "The filename, directory name, or volume label syntax is incorrect."},
+      {"a device's name", "out/CON.htm", [this](Scene&) { writeEarlierPage("out"); }, "", "",
+       "The filename, directory name, or volume label syntax is incorrect."},
+      {"a device's name with a further extension", "out/aux.txt.htm",
+       [this](Scene&) { writeEarlierPage("out"); }, "", "",
+       "The filename, directory name, or volume label syntax is incorrect."},
+      {"a name longer than any system takes", "out/" + longName + ".htm",
+       [this](Scene&) { writeEarlierPage("out"); }, "", "",
+       "The filename or extension is too long."},
+      {"a name whose folder's files pass MAX_PATH", "out/" + nameOfLongFiles + ".htm",
+       [this](Scene&) { writeEarlierPage("out"); }, "", "",
+       "The filename or extension is too long."},
+      {"a full disk", "full/report.htm", [this](Scene& scene) { fillDisk(scene, "full", 0); }, "",
+       "", "There is not enough space on the disk."},
+      {"a disk that fills while the page is written", "full/report.htm",
+       [this](Scene& scene) { fillDisk(scene, "full", 1); }, "", "",
+       "There is not enough space on the disk."},
+      {"a file under the record's name that is no record", "out/report.htm",
+       [this](Scene&) {
+         writeEarlierPage("out");
+         drive_.write("out/report.~save", "a file of the user's");
+       },
+       "", "", "The file exists."},
+      {"a file under the record's name that is no record, recovered", "out/report.htm",
+       [this](Scene&) {
+         writeEarlierPage("out");
+         drive_.write("out/report.~save", "a file of the user's");
+       },
+       "cannot recover " + at("out/report.htm"), " --recover", "The file exists."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.cause);
+    Scene scene;
+    c.make(scene);
+    const std::string folder = c.page.substr(0, c.page.find('/'));
+    if (scene.cannotShow.empty()) {
+      const Tree before = treeOf(folder);
+      const Outcome r = run(shellQuoted(at(c.page)) + c.options, scene.prefix);
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_EQ(r.out, "");
+      expectSaid(r.err, c.lead.empty() ? "cannot save " + at(c.page) : c.lead, c.words);
+      EXPECT_EQ(treeOf(folder), before);
+    } else {
+      std::cout << "Skipped: " << c.cause << ": " << scene.cannotShow << '\n';
+    }
+    for (auto undo = scene.undo.rbegin(); undo != scene.undo.rend(); ++undo) (*undo)();
+    fs::remove_all(drive_.posix(folder));
+  }
+}
+
+// --recover sets right what a crash left of a save, from the save's record, and says which of
+// the three it found: nothing to do, a save undone, a save finished. Afterwards the page is whole,
+// the earlier or the new, with nothing of the save beside it.
+TEST_F(WebpageSaveTest, RecoverSaysWhatItSetRight) {
+  const Tree earlier = {{"report.files/", ""},
+                        {"report.files/image001.png", "earlier png"},
+                        {"report.htm", "earlier page"}};
+  const Tree saved = {
+      {"report.files/", ""}, {"report.files/image001.png", "new png"}, {"report.htm", "new page"}};
+  const std::string p = page();
+  const struct {
+    const char* state;
+    std::function<bool()> make;  // false when the state cannot be made
+    std::string said;
+    Tree after;
+  } cases[] = {
+      {"a page that no save left unfinished",
+       [this] {
+         writeEarlierPage("out");
+         return true;
+       },
+       "nothing to set right: no save of " + p + " was left unfinished", earlier},
+      {"a save over the page cut short while it was written",
+       [this] {
+         return crashSave(true, [this] {
+           return drive_.exists("out/report~1.htm") && !drive_.exists("out/report.~1");
+         });
+       },
+       "an unfinished save of " + p + " was undone; the page is as it was before it", earlier},
+      {"a commit cut short with the earlier folder set aside",
+       [this] {
+         return crashSave(true, [this] {
+           return drive_.exists("out/report~1.htm") && drive_.exists("out/report.~1");
+         });
+       },
+       "an unfinished save of " + p + " was undone; the page is as it was before it", earlier},
+      {"a commit cut short once the main file was replaced",
+       [this] {
+         return crashSave(true, [this] {
+           return !drive_.exists("out/report~1.htm") && drive_.exists("out/report.~save");
+         });
+       },
+       "a save of " + p + " that had begun putting the new page in place was finished", saved},
+      {"a new page's save cut short while it was written",
+       [this] { return crashSave(false, [this] { return drive_.exists("out/report.~save"); }); },
+       "an unfinished save of " + p + " was undone; the page is as it was before it", Tree{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    fs::remove_all(drive_.posix("out"));
+    drive_.mkdir("out");
+    ASSERT_TRUE(c.make());
+    const Outcome r = run(shellQuoted(p) + " --recover");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "webpage-save: " + c.said + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(treeOf("out"), c.after);
+  }
 }
 
 }  // namespace

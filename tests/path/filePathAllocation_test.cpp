@@ -55,6 +55,18 @@ TEST(FilePathAllocationTest, GetComponentsLeavesTheVectorEmptyOrComplete) {
   }
 }
 
+// A null vector is left alone: no component is made, so the call needs no memory at all, and
+// the path stays as it was.
+TEST(FilePathAllocationTest, GetComponentsIgnoresANullVector) {
+  const FilePath path(W(kDeep), W(u"C:\\final directory\\final file.txt"));
+  {
+    FailAfter refusing(0);
+    EXPECT_NO_THROW(path.GetComponents(nullptr));
+  }
+  EXPECT_EQ(path.value(), W(kDeep));
+  EXPECT_EQ(path.valueOriginal(), W(u"C:\\final directory\\final file.txt"));
+}
+
 TEST(FilePathAllocationTest, AppendRelativePathLeavesThePathToExtendUntouched) {
   const FilePath parent = P(u"C:\\first directory");
   const FilePath child = P(kDeep);

@@ -69,10 +69,6 @@ TEST(FilePathComponentsTest, GetComponents) {
   }
 }
 
-TEST(FilePathComponentsTest, GetComponentsIgnoresANullVector) {
-  P(u"C:\\a").GetComponents(nullptr);
-}
-
 TEST(FilePathComponentsTest, AppendRelativePathAndIsParent) {
   const struct {
     std::u16string_view parent, child;

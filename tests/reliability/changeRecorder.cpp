@@ -101,7 +101,9 @@ void ChangeRecorder::addOnHandle(const ChangeRecord& record) {
 
 bool ChangeRecorder::onDrive(const unsigned short* name, std::string* path) const {
   if (name == nullptr) return false;
-  const std::string full = vcore::to_utf8(vcore::make_wstring(name));
+  std::string full = vcore::to_utf8(vcore::make_wstring(name));
+  // A verbatim name (\\?\T:\...) reaches the same file as the plain one.
+  if (full.rfind("\\\\?\\", 0) == 0) full.erase(0, 4);
   if (full.size() < 2 || full[1] != ':' ||
       std::toupper(static_cast<unsigned char>(full[0])) !=
           std::toupper(static_cast<unsigned char>(letter_))) {

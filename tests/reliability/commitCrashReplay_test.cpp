@@ -117,18 +117,26 @@ TEST_F(CommitCrashReplayTest, RemovingTheOldFolderBeforeTheMovesAreDurableIsSeen
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.committed);
     Trace trace = save.trace;
-    const auto isRemoval = [](const TraceOp& op) { return op.kind == OpKind::kRemoveTree; };
-    const auto removal = std::find_if(trace.begin(), trace.end(), isRemoval);
-    ASSERT_NE(removal, trace.end());
+    // The removal of the set-aside copy: every deletion of a name in it, and of itself.
+    const std::string aside = pageParent(save.page) + "/report.~1";
+    const auto isRemoval = [&](const TraceOp& op) {
+      const bool removes = op.kind == OpKind::kRemoveTree || op.kind == OpKind::kDelete ||
+                           op.kind == OpKind::kRemoveDirectory;
+      return removes && (op.path == aside || op.path.rfind(aside + "/", 0) == 0);
+    };
+    const auto first = std::find_if(trace.begin(), trace.end(), isRemoval);
+    ASSERT_NE(first, trace.end());
+    auto last = first;
+    while (last != trace.end() && isRemoval(*last)) ++last;
     // The first flush of a folder after the last move.
-    auto flush = removal;
+    auto flush = first;
     while (flush != trace.begin() && (flush - 1)->kind != OpKind::kMove) --flush;
     ASSERT_NE(flush, trace.begin());
     ASSERT_EQ(flush->kind, OpKind::kFlushFolder);
     const std::size_t from = static_cast<std::size_t>(flush - trace.begin());
-    const TraceOp removed = *removal;
-    trace.erase(removal);
-    trace.insert(flush, removed);
+    const Trace removal(first, last);
+    trace.erase(first, last);
+    trace.insert(trace.begin() + static_cast<std::ptrdiff_t>(from), removal.begin(), removal.end());
     EXPECT_TRUE(seenInTheWeakModel(save, trace, from)) << describeCommit(how);
   }
 }

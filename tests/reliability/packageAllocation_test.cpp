@@ -4,9 +4,11 @@
 // back), the package must be in one of the states its interface describes, and once the
 // package is destroyed nothing may be left: no memory, no open handle.
 #include <htmlwriter/htmlPack.h>
+#include <htmlwriter/pageSave.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "overrideSaveScene.h"
@@ -184,6 +186,74 @@ TEST_F(PackageAllocationTest, EndHandleOverrideSave) {
       }
       EXPECT_EQ(OpenHandles(), handles) << c.name << ", allocation " << n;
       EXPECT_EQ(liveAllocationsWithHandleRoom() - live, 0) << c.name << ", allocation " << n;
+      if (!run.fired) break;
+    }
+  }
+}
+
+// Each allocation of a page save's beginning, commit and abandon fails in turn: the failure
+// reaches the caller, nothing stays open or allocated once the save is gone, and recovery then
+// leaves one whole page, the old or the new.
+TEST_F(PackageAllocationTest, PageSave) {
+  enum class Step { kBegin, kCommit, kAbandon };
+  const struct {
+    const char* name;
+    Step step;
+    bool oldPage;
+  } cases[] = {
+      {"beginning over a page", Step::kBegin, true},
+      {"beginning a new page", Step::kBegin, false},
+      {"committing over a page", Step::kCommit, true},
+      {"committing a new page", Step::kCommit, false},
+      {"abandoning", Step::kAbandon, true},
+  };
+  for (const auto& c : cases) {
+    for (unsigned long n = 1;; ++n) {
+      const std::string folder = runFolder(n) + "-page-" + std::to_string(&c - cases);
+      drive_.mkdir(folder);
+      if (c.oldPage) {
+        drive_.write(folder + "/report.htm", "old page");
+        drive_.write(folder + "/report.files/a.png", "old png");
+      }
+      const FilePath page = P(win(folder + "\\report.htm"));
+      const long live = liveAllocationsWithHandleRoom();
+      const std::size_t handles = OpenHandles();
+      FaultRun run;
+      {
+        vellum::PageSave save;
+        const auto write = [&] {
+          return WriteThroughStream(save.pack().mainPart(), "new page") &&
+                 WriteThroughStream(save.pack().createPart(P("a.png")), "new png");
+        };
+        if (c.step != Step::kBegin) {
+          ASSERT_TRUE(save.begin(page) && write()) << c.name;
+        }
+        run = runFailingAllocation(n, [&] {
+          switch (c.step) {
+            case Step::kBegin:
+              if (save.begin(page)) write();
+              break;
+            case Step::kCommit:
+              save.commit();
+              break;
+            case Step::kAbandon:
+              save.abandon();
+              break;
+          }
+        });
+        EXPECT_TRUE(run.passedOn()) << c.name << ", allocation " << n;
+      }
+      EXPECT_NE(vellum::PageSave::recover(page), vellum::PageRecovery::kFailed)
+          << c.name << ", allocation " << n;
+      EXPECT_EQ(OpenHandles(), handles) << c.name << ", allocation " << n;
+      EXPECT_EQ(liveAllocationsWithHandleRoom() - live, 0) << c.name << ", allocation " << n;
+      const std::string main = drive_.read(folder + "/report.htm");
+      EXPECT_TRUE((c.oldPage && main == "old page") || main == "new page" ||
+                  (!c.oldPage && !drive_.exists(folder + "/report.htm")))
+          << c.name << ", allocation " << n;
+      const std::set<std::string> pageNames{"report.files", "report.htm"};
+      const std::set<std::string> names = drive_.names(folder);
+      EXPECT_TRUE(names.empty() || names == pageNames) << c.name << ", allocation " << n;
       if (!run.fired) break;
     }
   }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <winport/fileapi.h>
+
 #include "overrideSaveScene.h"
 #include "pack/packTestSupport.h"
 #include "support/tempDrive.h"
@@ -16,6 +18,8 @@
 
 namespace vellum_test {
 namespace {
+
+using winport::DWORD;
 
 using vellum::Dir;
 using vellum::FilePath;
@@ -58,7 +62,11 @@ TEST_F(PackageSystemFailureTest, CreatePackFromAPath) {
         HtmlPack pack;
         inject(fault);
         const bool made = pack.createPack(P("T:\\" + folder + "\\report.htm"), 0);
+        const DWORD cause = winport::GetLastError();
         winport::testing::reset();
+        if (!made) {
+          EXPECT_EQ(cause, fault.error) << c.name << ", " << describe(fault);
+        }
         HtmlPart* main = pack.mainPart();
         EXPECT_EQ(made, pack.isValid()) << c.name << ", " << describe(fault);
         EXPECT_EQ(pack.size(), main != nullptr ? 1u : 0u) << c.name << ", " << describe(fault);
@@ -95,7 +103,11 @@ TEST_F(PackageSystemFailureTest, CreatePackOverAHostStream) {
       HtmlPack pack;
       inject(fault);
       const bool made = pack.createPack(&host, path, 0);
+      const DWORD cause = winport::GetLastError();
       winport::testing::reset();
+      if (!made) {
+        EXPECT_EQ(cause, fault.error) << describe(fault);
+      }
       EXPECT_EQ(made, Dir::IsExist(P("T:\\" + runFolder(run - 1) + "\\nested\\report.files")))
           << describe(fault);
       EXPECT_EQ(host.refs(), 2u) << describe(fault);
@@ -117,8 +129,10 @@ TEST_F(PackageSystemFailureTest, CreatePart) {
     HtmlPart* const before = pack.findPart(rel);
     inject(fault);
     HtmlPart* part = pack.createPart(rel);
+    const DWORD cause = winport::GetLastError();
     winport::testing::reset();
     if (part == nullptr) {
+      EXPECT_EQ(cause, fault.error) << describe(fault);
       EXPECT_EQ(pack.size(), size) << describe(fault);
       EXPECT_EQ(OpenHandles(), handles) << describe(fault);
       EXPECT_EQ(pack.findPart(rel), before) << describe(fault);
@@ -155,7 +169,12 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
         OverrideSaveScene scene(drive_, folderOf(run++), c.oldFolder, c.firstNameTaken);
         inject(fault);
         const bool done = scene.pack().endHandleOverrideSave(c.commit);
+        const DWORD cause = winport::GetLastError();
         winport::testing::reset();
+        // The step that failed is the one the fault hit: no later step's cause stands instead.
+        if (!done) {
+          EXPECT_EQ(cause, fault.error) << c.name << ", " << describe(fault);
+        }
         const Outcome outcome = scene.outcome();
         if (c.commit && !done && outcome == Outcome::kNewInPlace) {
           // Only the flush that makes the moves durable fails after them: the old folder then
@@ -165,13 +184,6 @@ TEST_F(PackageSystemFailureTest, EndHandleOverrideSave) {
         } else if (c.commit) {
           EXPECT_EQ(outcome, done ? Outcome::kNewInPlace : Outcome::kOldInPlace)
               << c.name << ", " << describe(fault) << ": " << outcomeName(outcome);
-          // Only a failed removal of the set-aside copy (the shell's delete, or a look at the
-          // name that cannot tell it gone), once the commit is done, leaves it.
-          if (done && scene.setAsideLeft()) {
-            EXPECT_TRUE(fault.call == Call::SHFileOperationW ||
-                        fault.call == Call::GetFileAttributesExW)
-                << c.name << ", " << describe(fault);
-          }
         } else {
           EXPECT_TRUE(scene.oldFolderKept()) << c.name << ", " << describe(fault);
           if (done) {

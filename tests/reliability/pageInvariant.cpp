@@ -94,6 +94,7 @@ std::string differences(const Tree& got, const Tree& want) {
 
 std::string describeFolder(const std::optional<Tree>& got, const std::optional<Tree>& want) {
   if (!got) return "none there";
+  if (got == want) return "the written one";
   return want ? "against the written one: " + differences(*got, *want) : "one there";
 }
 

@@ -145,21 +145,55 @@ std::size_t firstAfter(const Trace& trace, OpKind kind, std::size_t after) {
   return trace.size();
 }
 
+bool isRemoval(const TraceOp& op) {
+  return op.kind == OpKind::kDelete || op.kind == OpKind::kRemoveDirectory ||
+         op.kind == OpKind::kRemoveTree;
+}
+
+// Operations that stand together: `count` from `first` on.
+struct Span {
+  std::size_t first;
+  std::size_t count;
+};
+
+// The removal of `path`: the run of operations that remove it or a name below it.
+Span removalOf(const Trace& trace, const std::string& path) {
+  const auto within = [&](const TraceOp& op) {
+    return isRemoval(op) && (op.path == path || op.path.rfind(path + "/", 0) == 0);
+  };
+  std::size_t first = 0;
+  while (first < trace.size() && !within(trace[first])) ++first;
+  std::size_t end = first;
+  while (end < trace.size() && within(trace[end])) ++end;
+  return {first, end - first};
+}
+
 std::size_t theMovesFlushed(const Trace& trace, const std::string&) {
   return firstAfter(trace, OpKind::kFlushFolder, lastBefore(trace, OpKind::kMove, trace.size()));
 }
 
-std::size_t theRecordRemoved(const Trace& trace, const std::string& folder) {
+std::size_t recordRemoval(const Trace& trace, const std::string& folder) {
   return find(trace, "delete " + folder + "/report.~save");
 }
 
-std::size_t theLastStageWritten(const Trace& trace, const std::string& folder) {
-  return lastBefore(trace, OpKind::kWrite, theRecordRemoved(trace, folder));
+Span theRecordRemoved(const Trace& trace, const std::string& folder) {
+  return {recordRemoval(trace, folder), 1};
 }
 
-std::size_t theRemovalsFlushed(const Trace& trace, const std::string&) {
-  return firstAfter(trace, OpKind::kFlushFolder,
-                    lastBefore(trace, OpKind::kRemoveTree, trace.size()));
+// The last line the record is told, and its flush.
+Span theLastStageWritten(const Trace& trace, const std::string& folder) {
+  return {lastBefore(trace, OpKind::kWrite, recordRemoval(trace, folder)), 2};
+}
+
+std::size_t theLastStageBegun(const Trace& trace, const std::string& folder) {
+  return theLastStageWritten(trace, folder).first;
+}
+
+// The first flush after the last removal before the record's.
+std::size_t theRemovalsFlushed(const Trace& trace, const std::string& folder) {
+  std::size_t last = recordRemoval(trace, folder);
+  while (last > 0 && !isRemoval(trace[last - 1])) --last;
+  return firstAfter(trace, OpKind::kFlushFolder, last - 1);
 }
 
 // The record is the save's first file; the first flush of another is the commit's first.
@@ -170,90 +204,82 @@ std::size_t thePartsFlushed(const Trace& trace, const std::string&) {
   return trace.size();
 }
 
-std::size_t theSetAsideRemoved(const Trace& trace, const std::string& folder) {
-  return find(trace, "remove tree " + folder + "/report.~2");
+Span theSetAsideRemoved(const Trace& trace, const std::string& folder) {
+  return removalOf(trace, folder + "/report.~2");
 }
 
-std::size_t theOldFolderSetAside(const Trace& trace, const std::string& folder) {
-  return find(trace, "move " + folder + "/report.files -> " + folder + "/report.~2");
+Span theOldFolderSetAside(const Trace& trace, const std::string& folder) {
+  return {find(trace, "move " + folder + "/report.files -> " + folder + "/report.~2"), 1};
 }
 
 std::size_t theSetAsideNamed(const Trace& trace, const std::string& folder) {
-  return lastBefore(trace, OpKind::kWrite, theOldFolderSetAside(trace, folder));
+  return lastBefore(trace, OpKind::kWrite, theOldFolderSetAside(trace, folder).first);
 }
 
-std::size_t theWorkingFileRemoved(const Trace& trace, const std::string& folder) {
-  return find(trace, "delete " + folder + "/report~1.htm");
+Span theWorkingFileRemoved(const Trace& trace, const std::string& folder) {
+  return {find(trace, "delete " + folder + "/report~1.htm"), 1};
 }
 
-std::size_t theWorkingFolderRemoved(const Trace& trace, const std::string& folder) {
-  return find(trace, "remove tree " + folder + "/report~1.files");
+Span theWorkingFolderRemoved(const Trace& trace, const std::string& folder) {
+  return removalOf(trace, folder + "/report~1.files");
 }
 
-// The `count` operations from `from` on, moved to stand before `before` (which comes first).
-Trace movedBefore(const Trace& trace, std::size_t from, std::size_t count, std::size_t before) {
+// The operations of `span` moved to stand before `before` (which comes first).
+Trace movedBefore(const Trace& trace, const Span& span, std::size_t before) {
   Trace moved(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(before));
-  moved.insert(moved.end(), trace.begin() + static_cast<std::ptrdiff_t>(from),
-               trace.begin() + static_cast<std::ptrdiff_t>(from + count));
+  moved.insert(moved.end(), trace.begin() + static_cast<std::ptrdiff_t>(span.first),
+               trace.begin() + static_cast<std::ptrdiff_t>(span.first + span.count));
   for (std::size_t i = before; i < trace.size(); ++i) {
-    if (i < from || i >= from + count) moved.push_back(trace[i]);
+    if (i < span.first || i >= span.first + span.count) moved.push_back(trace[i]);
   }
   return moved;
 }
 
 TEST_F(PageSaveCrashReplayTest, StepsInAnUnsafeOrderAreSeen) {
-  using Where = std::size_t (*)(const Trace& trace, const std::string& folder);
   const PageSaveRun newCommit{2, false, PageEnding::kCommit};
   const PageSaveRun overCommit{2, true, PageEnding::kCommit};
+  const PageSaveRun refusedThenAbandoned{2, true, PageEnding::kRefusedThenAbandoned};
   const struct {
     const char* name;
     PageSaveRun how;
-    Where op;  // moves, with the operations after it that `count` says
-    std::size_t count;
-    Where before;  // to stand before this one
+    Span (*moved)(const Trace& trace, const std::string& folder);
+    std::size_t (*before)(const Trace& trace, const std::string& folder);  // to stand before
   } cases[] = {
       {"the set-aside folder removed before the moves are durable", overCommit, theSetAsideRemoved,
-       1, theMovesFlushed},
-      {"the record removed before the moves are durable", overCommit, theRecordRemoved, 1,
+       theMovesFlushed},
+      {"the record removed before the moves are durable", overCommit, theRecordRemoved,
        theMovesFlushed},
       {"the old folder set aside before the record names where", overCommit, theOldFolderSetAside,
-       1, theSetAsideNamed},
-      {"a new page's record removed before its parts are durable", newCommit, theRecordRemoved, 1,
+       theSetAsideNamed},
+      {"a new page's record removed before its parts are durable", newCommit, theRecordRemoved,
        thePartsFlushed},
       {"a new page's record saying committed before its parts are durable", newCommit,
-       theLastStageWritten, 2, thePartsFlushed},
+       theLastStageWritten, thePartsFlushed},
       {"a new page's record removed before the removal of its names is durable",
        {2, false, PageEnding::kAbandon},
        theRecordRemoved,
-       1,
        theRemovalsFlushed},
       {"the record removed before the working names' removal is durable",
        {2, true, PageEnding::kAbandon},
        theRecordRemoved,
-       1,
        theRemovalsFlushed},
-      {"the working main file removed before the record says abandoned",
-       {2, true, PageEnding::kRefusedThenAbandoned},
-       theWorkingFileRemoved,
-       1,
-       theLastStageWritten},
-      {"the working folder removed before the record says abandoned",
-       {2, true, PageEnding::kRefusedThenAbandoned},
-       theWorkingFolderRemoved,
-       1,
-       theLastStageWritten},
+      {"the working main file removed before the record says abandoned", refusedThenAbandoned,
+       theWorkingFileRemoved, theLastStageBegun},
+      {"the working folder removed before the record says abandoned", refusedThenAbandoned,
+       theWorkingFolderRemoved, theLastStageBegun},
   };
   for (const auto& c : cases) {
     const RecordedSave save = record(c.how);
     ASSERT_TRUE(save.ended) << c.name;
     const std::string folder = pageParent(save.page);
-    const std::size_t op = c.op(save.trace, folder);
+    const Span moved = c.moved(save.trace, folder);
     const std::size_t before = c.before(save.trace, folder);
-    ASSERT_LT(op, save.trace.size()) << c.name;
-    ASSERT_LT(before, op) << c.name;
-    const Trace mutated = movedBefore(save.trace, op, c.count, before);
-    EXPECT_TRUE(seenInTheWeakModel(save, mutated, before))
-        << c.name << ": " << describe(save.trace[op]) << " before " << describe(save.trace[before]);
+    ASSERT_GT(moved.count, 0u) << c.name;
+    ASSERT_LE(moved.first + moved.count, save.trace.size()) << c.name;
+    ASSERT_LT(before, moved.first) << c.name;
+    EXPECT_TRUE(seenInTheWeakModel(save, movedBefore(save.trace, moved, before), before))
+        << c.name << ": " << describe(save.trace[moved.first]) << " before "
+        << describe(save.trace[before]);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <winport/com.h>
+#include <winport/errors.h>
 
 #include "pack/packTestSupport.h"
 #include "support/tempDrive.h"
@@ -80,8 +81,12 @@ TEST_F(StreamSystemFailureTest, SetSize) {
     inject(fault);
     const HRESULT result = target.stream()->SetSize(size);
     winport::testing::reset();
-    // A failed flush is not looked at; a failed positioning or end of file is reported.
+    // Every refused step is reported: the flush by its cause, a full disk as such.
     HRESULT expected = S_OK;
+    if (fault.call == Call::FlushFileBuffers) {
+      expected =
+          fault.error == ERROR_DISK_FULL ? STG_E_MEDIUMFULL : HRESULT_FROM_WIN32(fault.error);
+    }
     if (fault.call == Call::SetFilePointer) expected = STG_E_MEDIUMFULL;
     if (fault.call == Call::SetEndOfFile) expected = E_FAIL;
     EXPECT_EQ(result, expected) << describe(fault);

@@ -13,9 +13,9 @@ struct CallErrors {
   std::vector<DWORD> errors;
 };
 
-// What each call can report on a full or failing disk, or when refused. CloseHandle is left
-// out: the system closes a valid handle whatever it reports, and the library forgets the
-// handle either way, while the seam's failed CloseHandle would keep it open.
+// What each call can report on a full or failing disk, or when refused. CloseHandle and FindClose
+// are left out: the system closes a valid handle whatever it reports, and the library forgets
+// the handle either way, while the seam's failed close would keep it open.
 const std::vector<CallErrors>& callErrors() {
   static const std::vector<CallErrors> table = {
       {Call::CreateFileW,
@@ -48,6 +48,9 @@ const std::vector<CallErrors>& callErrors() {
       {Call::SHFileOperationW,
        "SHFileOperationW",
        {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_IO_DEVICE}},
+      {Call::SetFileAttributesW, "SetFileAttributesW", {ERROR_ACCESS_DENIED, ERROR_IO_DEVICE}},
+      {Call::FindFirstFileW, "FindFirstFileW", {ERROR_ACCESS_DENIED, ERROR_IO_DEVICE}},
+      {Call::FindNextFileW, "FindNextFileW", {ERROR_IO_DEVICE}},
   };
   return table;
 }
@@ -57,11 +60,16 @@ const std::vector<CallErrors>& callErrors() {
 CallCounts countCalls(const std::function<void()>& op) {
   testing::reset();
   op();
+  const CallCounts counts = countedCalls();
+  testing::reset();
+  return counts;
+}
+
+CallCounts countedCalls() {
   CallCounts counts{};
   for (const CallErrors& entry : callErrors()) {
     counts[static_cast<std::size_t>(entry.call)] = testing::callCount(entry.call);
   }
-  testing::reset();
   return counts;
 }
 

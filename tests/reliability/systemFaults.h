@@ -27,6 +27,9 @@ struct CallFault {
 // Runs `op` with the seam's counters cleared and returns what it called.
 CallCounts countCalls(const std::function<void()>& op);
 
+// What the seam has counted since it was last cleared.
+CallCounts countedCalls();
+
 // Every fault that an operation making `counts` calls can meet.
 std::vector<CallFault> faultsFor(const CallCounts& counts);
 

@@ -203,6 +203,26 @@ TEST_F(FileInformationTest, DirectoryHandlesShareAndBlockAsFilesDo) {
   }
 }
 
+// Asking to open a reparse point itself changes nothing for a name that is none: a folder held
+// so is a plain folder, and keeps its name while held.
+TEST_F(FileInformationTest, AFolderOpenedAsAReparsePointIsAPlainFolder) {
+  drive_.write("dir\\f.txt", "x");
+  Handle held = open("dir", FILE_LIST_DIRECTORY, kShareRW, OPEN_EXISTING,
+                     kBackup | FILE_FLAG_OPEN_REPARSE_POINT);
+  ASSERT_TRUE(held.valid()) << winport::GetLastError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  ASSERT_TRUE(winport::GetFileInformationByHandle(held.get(), &info));
+  EXPECT_EQ(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
+            DWORD(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_FALSE(winport::MoveFileExW(path("dir").c_str(), path("moved").c_str(), 0));
+  EXPECT_EQ(winport::GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(winport::DeleteFileW(path("dir\\f.txt").c_str())) << winport::GetLastError();
+  Handle file = open("dir2.txt", GENERIC_WRITE, kShareRW, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+  EXPECT_TRUE(file.valid()) << winport::GetLastError();
+  DWORD written = 0;
+  EXPECT_TRUE(winport::WriteFile(file.get(), "x", 1, &written, nullptr));
+}
+
 TEST_F(FileInformationTest, ADirectoryOpenedToBeDeletedGoesWithItsLastHandle) {
   drive_.mkdir("doomed");
   Handle first = open("doomed", 0, kShareAll, OPEN_EXISTING, kBackup | FILE_FLAG_DELETE_ON_CLOSE);

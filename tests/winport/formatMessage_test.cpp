@@ -54,6 +54,7 @@ TEST(FormatMessageTest, TheSystemsTextsForTheCodesReported) {
       {ERROR_NOT_ENOUGH_MEMORY,
        "Not enough memory resources are available to process this command."},
       {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
+      {ERROR_NO_MORE_FILES, "There are no more files."},
       {ERROR_WRITE_PROTECT, "The media is write protected."},
       {ERROR_SHARING_VIOLATION,
        "The process cannot access the file because it is being used by another process."},

@@ -111,7 +111,7 @@ TEST_F(PathTest, PathErrorsComeFromThePathAlone) {
 TEST_F(PathTest, NamesOutsideTheDrivesAndMalformedNamesFailByTheirForm) {
   VELLUM_SKIP_UNDER_WINE(
       "Wine answers 2 for a missing drive (Windows 3), 66 for an unreachable server (Windows 53), "
-      "2 or 66 for `\\\\?\\`, `\\\\.\\`, stream (`a:b`) and over-long names that Windows "
+      "2 or 66 for `\\\\.\\`, stream (`a:b`) and over-long names that Windows "
       "refuses with 123, and 3 for a file's name ending in a separator (Windows 123)");
   drive_.write("file.txt", "x");
   drive_.mkdir("dir");
@@ -119,7 +119,6 @@ TEST_F(PathTest, NamesOutsideTheDrivesAndMalformedNamesFailByTheirForm) {
       {"Q:\\a.txt", ERROR_PATH_NOT_FOUND},  // an unmapped drive
       {"\\\\server\\share\\a.txt", ERROR_BAD_NETPATH},
       {"//server/share", ERROR_BAD_NETPATH},
-      {"\\\\?\\T:\\a.txt", ERROR_INVALID_NAME},
       {"\\\\.\\nul", ERROR_INVALID_NAME},
       {"T:\\a:b", ERROR_INVALID_NAME},
       {"T:\\" + std::string(256, 'n'), ERROR_INVALID_NAME},

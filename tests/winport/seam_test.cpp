@@ -4,8 +4,11 @@
 #include <winport/testing.h>
 #include <winport/winbase.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "winportTest.h"
 
@@ -49,6 +52,9 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
   op.pFrom = sdkString(list);
   const auto f = path("f.txt");
   const auto d = path("dir");
+  WIN32_FIND_DATAW found;
+  const HANDLE search = winport::FindFirstFileW(path("*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
   // Every call in turn: scheduled to fail next, it returns its failure value, sets the last
   // error (the shell returns it) and leaves the file and the directory as they were.
   const struct {
@@ -86,6 +92,12 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
       {Call::MoveFileExW,
        [&] { return !winport::MoveFileExW(d.c_str(), path("moved").c_str(), 0); }},
       {Call::SHFileOperationW, [&] { return winport::SHFileOperationW(&op) == 0x4242; }},
+      {Call::SetFileAttributesW,
+       [&] { return !winport::SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_READONLY); }},
+      {Call::FindFirstFileW,
+       [&] { return winport::FindFirstFileW(f.c_str(), &found) == INVALID_HANDLE_VALUE; }},
+      {Call::FindNextFileW, [&] { return !winport::FindNextFileW(search, &found); }},
+      {Call::FindClose, [&] { return !winport::FindClose(search); }},
   };
   for (const auto& c : cases) {
     const unsigned long before = winport::testing::callCount(c.call);
@@ -98,7 +110,10 @@ TEST_F(SeamTest, EachCallReportsItsFailureValue) {
     EXPECT_EQ(winport::testing::callCount(c.call), before + 1) << static_cast<int>(c.call);
   }
   EXPECT_EQ(winport::testing::openHandleCount(), 1u);  // the failed close closed nothing
+  EXPECT_EQ(winport::testing::openSearchCount(), 1u);
+  EXPECT_TRUE(winport::FindClose(search));
   EXPECT_EQ(drive_.read("f.txt"), "0123");
+  EXPECT_EQ(winport::GetFileAttributesW(f.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_TRUE(drive_.isDir("dir"));
   EXPECT_FALSE(drive_.exists("g.txt") || drive_.exists("new") || drive_.exists("moved"));
 }
@@ -212,6 +227,28 @@ TEST_F(SeamTest, CallsOutsideTheListAreIgnored) {
   EXPECT_EQ(winport::testing::totalCallCount(), 1u);
   EXPECT_NE(winport::GetFileAttributesW(path("f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(winport::testing::totalCallCount(), 2u);
+}
+
+// The hook runs before each call, even one that a schedule fails, and may change the disk then.
+TEST_F(SeamTest, TheCallHookRunsBeforeEachCall) {
+  struct Heard {
+    std::vector<Call> calls;
+    std::filesystem::path makeHere;
+  } heard;
+  heard.makeHere = drive_.posix("made.txt");
+  winport::testing::setCallHook(
+      [](Call call, void* context) {
+        auto* h = static_cast<Heard*>(context);
+        if (h->calls.empty()) std::ofstream(h->makeHere) << "made";
+        h->calls.push_back(call);
+      },
+      &heard);
+  EXPECT_NE(winport::GetFileAttributesW(path("made.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  winport::testing::failNthCall(Call::DeleteFileW, 1, ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(winport::DeleteFileW(path("made.txt").c_str()));
+  winport::testing::setCallHook(nullptr, nullptr);
+  EXPECT_TRUE(winport::DeleteFileW(path("made.txt").c_str()));
+  EXPECT_EQ(heard.calls, (std::vector<Call>{Call::GetFileAttributesW, Call::DeleteFileW}));
 }
 
 // FormatMessageW reads no file: the seam passes it on, neither counted nor failed.

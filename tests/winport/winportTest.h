@@ -52,6 +52,7 @@ class WinportTest : public vellum_test::DriveTest {
   void SetUp() override { winport::testing::reset(); }
   void TearDown() override {
     winport::testing::reset();
+    winport::testing::setCallHook(nullptr, nullptr);
 #if !defined(_WIN32)
     winport::testing::setRemovalHook(nullptr, nullptr);  // POSIX only
 #endif

@@ -153,7 +153,10 @@ bool Dir::isDistinctFrom(const FilePath& other) const {
   if (queryIdentity(path_, &own) != kPlatformFileOk) return false;
   FileIdentity theirs;
   const PlatformFileError error = queryIdentity(other, &theirs);
-  return error == kPlatformFileNotFound || (error == kPlatformFileOk && !(own == theirs));
+  if (error != kPlatformFileOk) return error == kPlatformFileNotFound;
+  if (!(own == theirs)) return true;
+  winport::SetLastError(ERROR_SUCCESS);
+  return false;
 }
 
 FilePath Dir::path() const { return path_; }

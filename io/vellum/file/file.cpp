@@ -22,7 +22,10 @@ File::File(const unsigned short* path, int flags, bool* created, PlatformFileErr
 }
 
 File::~File() {
+  revokeOwnStream();
   if (stream_ != nullptr) stream_->Release();
+  if (firstRevoked_ != nullptr) firstRevoked_->Release();
+  for (VXStream* revoked : laterRevoked_) revoked->Release();
 }
 
 bool File::createFile(const FilePath& path, int flags, bool* created, PlatformFileError* error) {
@@ -38,6 +41,7 @@ bool File::createFile(const unsigned short* path, int flags, bool* created,
 
 void File::createFile(void* handle) {
   path_.clear();
+  if (handle != handle_.get()) revokeOwnStream();
   handle_.set(handle);
 }
 
@@ -48,6 +52,7 @@ bool File::closeFile() {
 
 void* File::release() {
   path_.clear();
+  revokeOwnStream();
   return handle_.take();
 }
 
@@ -83,16 +88,21 @@ long long File::getFileSize() {
 }
 
 void File::attachStream(IStream* stream) {
-  if (stream == nullptr) return;
-  // Referenced before the earlier stream is let go, in case it is the same one.
+  if (stream == nullptr || stream == stream_) return;
   stream->AddRef();
+  revokeOwnStream();
   if (stream_ != nullptr) stream_->Release();
   stream_ = stream;
 }
 
 IStream* File::stream() {
   if (stream_ != nullptr) return stream_;
-  stream_ = new VXStream(handle_.get());
+  // Room to keep the new stream once it is revoked, so that revoking cannot fail.
+  if (firstRevoked_ != nullptr && laterRevoked_.size() == laterRevoked_.capacity()) {
+    laterRevoked_.reserve(2 * laterRevoked_.size() + 1);
+  }
+  ownStream_ = new VXStream(handle_.get());
+  stream_ = ownStream_;
   stream_->AddRef();
   return stream_;
 }
@@ -114,6 +124,7 @@ bool File::openTaking(FilePath path, int flags, bool* created, PlatformFileError
   PlatformFileError openError = kPlatformFileOk;
   // Opened before the held handle is closed, so a reopen can collide with that handle.
   void* opened = openFileHandle(path_.value(), flags, &wasCreated, &openError);
+  revokeOwnStream();
   handle_.set(opened);
   if (created != nullptr) *created = wasCreated;
   if (error != nullptr) *error = openError;
@@ -122,7 +133,20 @@ bool File::openTaking(FilePath path, int flags, bool* created, PlatformFileError
 
 bool File::reset() {
   path_.clear();
+  revokeOwnStream();
   return handle_.close();
+}
+
+void File::revokeOwnStream() {
+  if (ownStream_ == nullptr) return;
+  ownStream_->revoke();
+  if (firstRevoked_ == nullptr) {
+    firstRevoked_ = ownStream_;
+  } else {
+    laterRevoked_.push_back(ownStream_);
+  }
+  ownStream_ = nullptr;
+  stream_ = nullptr;
 }
 
 }  // namespace vellum

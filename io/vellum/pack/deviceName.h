@@ -9,8 +9,9 @@
 namespace vellum {
 
 // True when `name` names a device: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9 (also with
-// a superscript 1, 2 or 3 for the digit) in any letter case, alone or followed by an extension,
-// a colon, or trailing dots or spaces ("nul", "Aux.png", "com1.tar.gz", "lpt3 .txt", "con. ").
+// a superscript 1, 2 or 3 for the digit) in any case of their ASCII letters, the rule Windows
+// matches them by whatever the locale, alone or followed by an extension, a colon, or trailing
+// dots or spaces ("nul", "Aux.png", "com1.tar.gz", "lpt3 .txt", "con. ").
 bool isDeviceName(vcore::vx_wstring_view name);
 
 // True when any component of `path` names a device.

@@ -9,6 +9,7 @@
 #include <winport/errors.h>
 
 #include "file/lastError.h"
+#include "file/platformFileLayer.h"
 #include "pack/companionFolder.h"
 #include "pack/deviceName.h"
 
@@ -46,7 +47,12 @@ HtmlPack::HtmlPack(const FilePath& path, int skipPackDir) : HtmlPack() {
 HtmlPack::~HtmlPack() { resetPartMap(); }
 
 bool HtmlPack::createPack(const FilePath& path, int skipPackDir) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
   if (!takeMainPath(path)) return false;
+  // Windows would answer a main file past MAX_PATH with a missing folder, which misleads.
+  if (const DWORD refusal = pathRefusal(mainPath_.value(), kLongestPlainPath)) {
+    return refuse(refusal);
+  }
   const FilePath folder = companionFolder(mainPath_);
   auto file = std::make_unique<File>();
   if (!file->createFile(mainPath_, kPartFlags, nullptr, nullptr)) return false;
@@ -58,7 +64,9 @@ bool HtmlPack::createPack(const FilePath& path, int skipPackDir) {
 }
 
 bool HtmlPack::createPack(IStream* stream, const FilePath& path, int skipPackDir) {
-  if (stream == nullptr || !takeMainPath(path)) return false;
+  using namespace winport;  // the SDK's error codes are macros on Windows
+  if (stream == nullptr) return refuse(ERROR_INVALID_PARAMETER);
+  if (!takeMainPath(path)) return false;
   const FilePath folder = companionFolder(mainPath_);
   auto file = std::make_unique<File>();
   file->attachStream(stream);
@@ -80,6 +88,11 @@ bool HtmlPack::takeMainPath(const FilePath& path) {
   return true;
 }
 
+HtmlPart* HtmlPack::refusedPart(winport::DWORD error) {
+  refuse(error);
+  return nullptr;
+}
+
 HtmlPack::PartHolder HtmlPack::partOf(std::unique_ptr<File> file) {
   // The part is allocated before release() runs; if the share record then cannot be
   // allocated, the part's constructor destroys the File.
@@ -87,12 +100,18 @@ HtmlPack::PartHolder HtmlPack::partOf(std::unique_ptr<File> file) {
 }
 
 HtmlPart* HtmlPack::createPart(const FilePath& rel) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
   // Without a folder the file would land beside the current directory, a ".." component would
   // reach outside the folder, up to the main file itself, and on Windows a device's name would
   // open the device, the part's data going nowhere.
-  if (packDir_.path_.empty() || rel.ReferencesParent() || hasDeviceComponent(rel)) return nullptr;
+  if (packDir_.path_.empty()) return refusedPart(ERROR_INVALID_FUNCTION);
+  if (rel.IsAbsolute()) return refusedPart(ERROR_INVALID_PARAMETER);
+  if (rel.ReferencesParent() || hasDeviceComponent(rel)) return refusedPart(ERROR_INVALID_NAME);
+  if (const DWORD refusal = pathRefusal(packDir_.path_.Append(rel).value(), kLongestPlainPath)) {
+    return refusedPart(refusal);
+  }
   std::unique_ptr<File> file(packDir_.createRelativeFile(rel, kPartFlags, nullptr, nullptr));
-  if (!file || !file->isValid()) return nullptr;
+  if (!file->isValid()) return nullptr;
   PartHolder part = partOf(std::move(file));
   part->setPath(rel.value().c_str());
   return enterPart(std::move(part));

@@ -16,7 +16,12 @@ namespace vellum {
 
 namespace {
 
-// The written folder has a final name of its own: the two names differ, letter case aside.
+// The written folder has a final name of its own: the two names differ, letter case aside, as
+// the C runtime's _wcsicmp compares them. That is the package's only comparison of names without
+// regard to case, a first sieve: whether two names that differ are one folder all the same
+// (other separators, "." or "..", a short name) only the system can tell, by the folders'
+// identities. Device names follow Windows' own rule (deviceName.h), and the folders of a move are
+// compared exactly, since flushing one folder twice is merely slower.
 bool hasOtherFinalName(const FilePath& folder) {
   return !folder.value().empty() && !folder.valueOriginal().empty() &&
          winport::_wcsicmp(folder.value().c_str(), folder.valueOriginal().c_str()) != 0;
@@ -32,17 +37,26 @@ vcore::vx_wstring writtenFolderName(const FilePath& written, const FilePath& tar
 }  // namespace
 
 bool HtmlPack::endHandleOverrideSave(bool commit) {
+  using namespace winport;  // the SDK's error codes are macros on Windows
   const FilePath written = packDir_.path();
-  if (!hasOtherFinalName(written) || !Dir::IsExist(written)) return false;
+  if (!hasOtherFinalName(written)) return refuse(ERROR_INVALID_FUNCTION);
+  Sighting folder;
+  if (!sight(written, &folder)) return false;
+  if (!folder.taken) return refuse(ERROR_PATH_NOT_FOUND);
+  if (!folder.folder) return refuse(ERROR_DIRECTORY);
   const FilePath target(written.valueOriginal(), vcore::vx_wstring());
   // Two spellings of one folder, or a folder the system cannot tell from it: abandoning would
   // delete the document's own folder, and a commit would set it aside.
-  if (!packDir_.isDistinctFrom(target)) return false;
+  if (!packDir_.isDistinctFrom(target)) {
+    return winport::GetLastError() == ERROR_SUCCESS ? refuse(ERROR_INVALID_FUNCTION) : false;
+  }
   if (!commit) {
     resetPartMap();
     return packDir_.deleteDir(true);
   }
-  if (File::IsExist(target)) return false;
+  Sighting final;
+  if (!sight(target, &final)) return false;
+  if (final.taken && !final.folder) return refuse(ERROR_ALREADY_EXISTS);
   if (!flushWritten()) return false;
   // What an earlier commit or save over the same document left unfinished is set right first,
   // from its record; nothing else beside the folder is taken for the library's.
@@ -51,7 +65,8 @@ bool HtmlPack::endHandleOverrideSave(bool commit) {
   if (settleRecordAt(saveRecordName(target), record, &earlier) == PageRecovery::kFailed) {
     return false;
   }
-  if (Dir::IsExist(target)) return replaceFolder(target, record, earlier);
+  if (!sight(target, &final)) return false;
+  if (final.taken) return replaceFolder(target, record, earlier);
   record.close();
   resetPartMap();
   return packDir_.moveDir(target) && flushMoveFolders(written, target);

@@ -1,5 +1,6 @@
 #include <htmlwriter/pageSave.h>
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -55,7 +56,7 @@ DWORD obstacleTo(const SaveNames& names) {
   if (queryPathInfo(names.mainFile, &info) && (info.isDirectory || info.isReadOnly)) {
     return ERROR_ACCESS_DENIED;
   }
-  if (queryPathInfo(names.folder, &info) && !info.isDirectory) return ERROR_DIRECTORY;
+  if (queryPathInfo(names.folder, &info) && !info.isDirectory) return ERROR_ALREADY_EXISTS;
   return ERROR_SUCCESS;
 }
 
@@ -117,6 +118,11 @@ bool PageSave::Progress::begin(const FilePath& page) {
   if (isUnfitPage(page)) return refuse(ERROR_INVALID_NAME);
   const FilePath mainFile = mainFileOf(page);
   const FilePath recordPath = recordOf(mainFile);
+  // The record's name is the longest of the final names; Windows would answer one past
+  // MAX_PATH with a missing folder, which misleads.
+  if (const DWORD refusal = pathRefusal(recordPath.value(), kLongestPlainPath)) {
+    return refuse(refusal);
+  }
   SaveRecord earlier;
   if (settleRecordAt(recordPath, record, &earlier) == PageRecovery::kFailed) return false;
 
@@ -229,7 +235,12 @@ bool PageSave::Progress::abandon() {
 PageSave::PageSave() : progress_(std::make_unique<Progress>()) {}
 
 PageSave::~PageSave() {
-  if (isOpen()) abandon();
+  if (!isOpen()) return;
+  // A destructor lets nothing out: should memory run out, the record stays for recovery.
+  try {
+    abandon();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool PageSave::begin(const FilePath& page) { return progress_->begin(page); }

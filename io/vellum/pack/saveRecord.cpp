@@ -212,7 +212,10 @@ SaveRecordFile::Opening SaveRecordFile::open(const FilePath& path, SaveRecord* r
   if (!file_.createFile(path_, kFlags, nullptr, &error)) {
     const DWORD cause = winport::GetLastError();
     if (error == kPlatformFileNotFound || cause == ERROR_PATH_NOT_FOUND) return Opening::kMissing;
-    if (!Dir::IsExist(path)) return Opening::kFailed;
+    if (!Dir::IsExist(path)) {
+      winport::SetLastError(cause);
+      return Opening::kFailed;
+    }
     winport::SetLastError(ERROR_FILE_EXISTS);
     return Opening::kForeign;
   }

@@ -96,8 +96,12 @@ bool closeOutSave(SaveRecordFile& file, SaveRecord& record, const SaveNames& nam
   std::vector<Leftover> added;
   for (const FilePath& path : own) {
     if (path.empty() || removeOwn(path)) continue;
+    // The removal's cause stands, whatever the look at what it left says.
+    const KeptLastError cause;
     Leftover leftover{path.BaseName().value(), {}};
-    if (queryIdentity(path, &leftover.identity) != kPlatformFileOk) return false;
+    const PlatformFileError asked = queryIdentity(path, &leftover.identity);
+    if (asked == kPlatformFileNotFound) continue;  // gone after all
+    if (asked != kPlatformFileOk) return false;
     added.push_back(std::move(leftover));
   }
   bool remaining = !added.empty();

@@ -4,6 +4,7 @@
 
 #include "file/lastError.h"
 #include "file/platformFileLayer.h"
+#include "file/treeRemoval.h"
 #include "pack/companionFolder.h"
 
 namespace vellum {
@@ -102,8 +103,11 @@ bool removeOwn(const FilePath& path) {
   Sighting before;
   if (!sight(path, &before)) return false;
   if (!before.taken) return true;
+  // By verbatim names, so that no depth past MAX_PATH keeps a copy from going; a relative path,
+  // which has no verbatim form, goes through the shell's delete.
+  const bool removed = path.IsAbsolute() ? removeTree(path) : removePath(path, before.folder);
   Sighting after;
-  if (!removePath(path, before.folder) || !sight(path, &after)) return false;
+  if (!removed || !sight(path, &after)) return false;
   return !after.taken || refuse(ERROR_ACCESS_DENIED);
 }
 

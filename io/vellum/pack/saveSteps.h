@@ -59,8 +59,8 @@ bool placeWrittenFolder(SaveRecordFile& record, const SaveNames& names, unsigned
 // first refused move or name the system cannot tell about.
 bool undoFolderMoves(const SaveNames& names, unsigned setAside);
 
-// Removes a file or a tree that the save made or set aside; true when nothing bears the name
-// afterwards, false with the cause otherwise.
+// Removes a file or a tree that the save made or set aside, at any depth for an absolute path
+// (treeRemoval.h); true when nothing bears the name afterwards, false with the cause otherwise.
 bool removeOwn(const FilePath& path);
 
 // Writes to the disk the entries of the folders that a move of `from` to `to` changed: `to`'s

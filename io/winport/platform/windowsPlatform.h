@@ -35,6 +35,12 @@ inline BOOL MoveFileExW(const unsigned short* existing, const unsigned short* re
                         DWORD flags) {
   return ::MoveFileExW(wide(existing), wide(replacement), flags);
 }
+inline BOOL SetFileAttributesW(const unsigned short* name, DWORD attributes) {
+  return ::SetFileAttributesW(wide(name), attributes);
+}
+inline HANDLE FindFirstFileW(const unsigned short* name, LPWIN32_FIND_DATAW data) {
+  return ::FindFirstFileW(wide(name), data);
+}
 
 inline DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
                             unsigned short* buffer, DWORD size, va_list* arguments) {
@@ -42,6 +48,8 @@ inline DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD 
 }
 
 using ::CloseHandle;
+using ::FindClose;
+using ::FindNextFileW;
 using ::FlushFileBuffers;
 using ::GetFileInformationByHandle;
 using ::GetFileSize;

@@ -20,9 +20,9 @@ bool names(const char* path, const FileIdentity& identity) {
   return sys::lstat(path, &info) == 0 && FileIdentity{info.st_dev, info.st_ino} == identity;
 }
 
-// Removes the name of the open file or directory (an empty one only).
+// Removes the name of the open file, link or directory (an empty one only).
 void removeName(const char* path, const OpenFile& file) {
-  if (file.directory) {
+  if (file.directory && !file.link) {
     sys::rmdir(path);
   } else {
     sys::unlink(path);

@@ -1,6 +1,8 @@
 // CreateFileW: the five dispositions over the handle table, with Windows' access, share-mode,
 // read-only and hidden rules. A directory opens only with FILE_FLAG_BACKUP_SEMANTICS, and then
-// only as itself: it is never created, truncated or replaced here.
+// only as itself: it is never created, truncated or replaced here. With
+// FILE_FLAG_OPEN_REPARSE_POINT a symbolic link opens as itself, by OPEN_EXISTING or OPEN_ALWAYS
+// only; such a handle transfers nothing.
 #include <winport/fileapi.h>
 
 #include <fcntl.h>
@@ -36,6 +38,7 @@ struct Request {
 struct Opened {
   Descriptor fd;
   bool existed = false;
+  bool link = false;  // the descriptor is a symbolic link's own
 };
 
 bool truncates(DWORD disposition) {
@@ -50,6 +53,10 @@ bool backupSemantics(const Request& request) {
   return (request.flags & FILE_FLAG_BACKUP_SEMANTICS) != 0;
 }
 
+bool opensLinks(const Request& request) {
+  return (request.flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+}
+
 // TRUNCATE_EXISTING asks for GENERIC_WRITE itself, before any name is looked at.
 bool validRequest(DWORD access, DWORD disposition) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return false;
@@ -60,12 +67,12 @@ int openMode(const Request& request) {
   const bool write = writesData(request.access) || truncates(request.disposition);
   const int mode = !write ? O_RDONLY : readsData(request.access) ? O_RDWR : O_WRONLY;
   // Non-blocking, so that a FIFO cannot hang the open; such files are refused right after.
-  return mode | O_NOCTTY | O_NONBLOCK;
+  return mode | O_NOCTTY | O_NONBLOCK | (opensLinks(request) ? O_NOFOLLOW : 0);
 }
 
-bool isDirectory(const std::string& posix) {
+bool isDirectory(const WinPath& path) {
   struct stat info;
-  return sys::stat(posix.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return sys::stat(path.system(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // A directory, or a FIFO without a reader or a socket (ENXIO): none of them opens as a file.
@@ -75,10 +82,24 @@ DWORD openError(const WinPath& path, int error) {
 
 // Opens what the path names with `mode`; with backup semantics a directory too, which the
 // system lets no one write through a descriptor, so it opens for reading whatever was asked.
-int openExisting(const char* posix, int mode, const Request& request) {
+int openDirectoryOrFile(const char* posix, int mode, const Request& request) {
   const int fd = sys::open(posix, mode);
   if (fd >= 0 || errno != EISDIR || !backupSemantics(request)) return fd;
-  return sys::open(posix, O_RDONLY | O_DIRECTORY);
+  return sys::open(posix, O_RDONLY | O_DIRECTORY | (mode & O_NOFOLLOW));
+}
+
+// Opens what the path names, as openDirectoryOrFile does; when the request opens links
+// themselves and the name is a link, the link, which only a disposition that keeps what is
+// there may open.
+DWORD openExisting(const WinPath& path, int mode, const Request& request, Opened* opened) {
+  opened->fd = Descriptor(openDirectoryOrFile(path.system(), mode, request));
+  if (opened->fd.valid() || errno != ELOOP || !opensLinks(request)) return ERROR_SUCCESS;
+  if (request.disposition != OPEN_EXISTING && request.disposition != OPEN_ALWAYS) {
+    return ERROR_ACCESS_DENIED;
+  }
+  opened->fd = Descriptor(sys::open(path.system(), O_PATH | O_NOFOLLOW));
+  opened->link = opened->fd.valid();
+  return ERROR_SUCCESS;
 }
 
 // Opens or creates the file as the disposition says. Whether it existed is decided by the
@@ -86,18 +107,18 @@ int openExisting(const char* posix, int mode, const Request& request) {
 DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) {
   const int mode = openMode(request);
   const mode_t permissions = (request.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  const char* posix = path.posix.c_str();
+  const char* posix = path.system();
   switch (request.disposition) {
     case CREATE_NEW:
       opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
       if (opened->fd.valid()) return ERROR_SUCCESS;
       if (errno != EEXIST) return openError(path, errno);
-      return isDirectory(path.posix) && !backupSemantics(request) ? ERROR_ACCESS_DENIED
-                                                                  : ERROR_FILE_EXISTS;
+      return isDirectory(path) && !backupSemantics(request) ? ERROR_ACCESS_DENIED
+                                                            : ERROR_FILE_EXISTS;
     case OPEN_EXISTING:
     case TRUNCATE_EXISTING:
       opened->existed = true;
-      opened->fd = Descriptor(openExisting(posix, mode, request));
+      if (DWORD error = openExisting(path, mode, request, opened)) return error;
       return opened->fd.valid() ? ERROR_SUCCESS : openError(path, errno);
     default:
       break;
@@ -109,7 +130,7 @@ DWORD openOrCreate(const WinPath& path, const Request& request, Opened* opened) 
     opened->fd = Descriptor(sys::open(posix, mode | O_CREAT | O_EXCL, permissions));
     if (opened->fd.valid()) return ERROR_SUCCESS;
     if (errno != EEXIST) return openError(path, errno);
-    opened->fd = Descriptor(openExisting(posix, mode, request));
+    if (DWORD error = openExisting(path, mode, request, opened)) return error;
     if (opened->fd.valid()) {
       opened->existed = true;
       return ERROR_SUCCESS;
@@ -161,13 +182,29 @@ DWORD admitDirectory(const struct stat& info, const Request& request, const hand
   return ERROR_SUCCESS;
 }
 
-// Applies the rules of the file or directory that `fd` opened and readies it for the open
-// asked; its identity and kind into `*file`.
-DWORD admit(int fd, const Request& request, bool existed, const handles::Guard& guard,
-            OpenFile* file) {
+// The rules a link opened as itself imposes: one that leads to a directory is a directory's
+// link, which opens only with backup semantics.
+DWORD admitLink(const WinPath& path, const Request& request, const handles::Guard& guard,
+                OpenFile* file) {
+  file->link = true;
+  file->directory = isDirectory(path);
+  if (file->directory && !backupSemantics(request)) return ERROR_ACCESS_DENIED;
+  if (sharingConflict(guard, file->identity, request.access, request.share)) {
+    return ERROR_SHARING_VIOLATION;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Applies the rules of the file, directory or link that `opened` holds and readies it for the
+// open asked; its identity and kind into `*file`.
+DWORD admit(const WinPath& path, const Opened& opened, const Request& request,
+            const handles::Guard& guard, OpenFile* file) {
+  const int fd = opened.fd.get();
+  const bool existed = opened.existed;
   struct stat info;
   if (sys::fstat(fd, &info) != 0) return win32ErrorFromErrno(errno);
   file->identity = FileIdentity{info.st_dev, info.st_ino};
+  if (opened.link) return admitLink(path, request, guard, file);
   file->directory = S_ISDIR(info.st_mode) && backupSemantics(request);
   if (file->directory) return admitDirectory(info, request, guard, file->identity);
   if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
@@ -186,7 +223,7 @@ DWORD admit(int fd, const Request& request, bool existed, const handles::Guard& 
 // with backup semantics; a missing name is not found by an open, and no valid name for a new
 // file; anything else is no directory to end in a separator.
 DWORD trailingSeparatorError(const WinPath& path, const Request& request) {
-  if (isDirectory(path.posix)) {
+  if (isDirectory(path)) {
     return backupSemantics(request) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
   }
   const DWORD missing = missingPathError(path);
@@ -209,14 +246,16 @@ DWORD openFile(WinPath path, const Request& request, HANDLE* handle) {
 
   Opened opened;
   if (DWORD error = openOrCreate(path, request, &opened)) return error;
-  if (DWORD error = admit(opened.fd.get(), request, opened.existed, guard, file.get())) {
-    if (!opened.existed) sys::unlink(path.posix.c_str());
+  if (DWORD error = admit(path, opened, request, guard, file.get())) {
+    if (!opened.existed) sys::unlink(path.system());
     return error;
   }
   file->fd = std::move(opened.fd);
   file->path = std::move(path.posix);
   file->access = request.access;
   file->share = request.share;
+  file->holdsName =
+      file->directory && !file->link && keepsFromDeletion(request.access, request.share);
   file->overlapped = (request.flags & FILE_FLAG_OVERLAPPED) != 0;
   file->deleteOnClose = (request.flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   *handle = handles::insert(guard, std::move(file));

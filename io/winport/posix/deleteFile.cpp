@@ -22,8 +22,7 @@ namespace {
 
 bool linksToDirectory(const WinPath& path, const struct stat& info) {
   struct stat target;
-  return S_ISLNK(info.st_mode) && sys::stat(path.posix.c_str(), &target) == 0 &&
-         S_ISDIR(target.st_mode);
+  return S_ISLNK(info.st_mode) && sys::stat(path.system(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
 DWORD deleteFile(LPCWSTR name) {
@@ -33,14 +32,14 @@ DWORD deleteFile(LPCWSTR name) {
   // Held from the look at the file to its removal, so no open of this process comes between.
   handles::Guard guard;
   struct stat info;
-  if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
+  if (sys::lstat(path.system(), &info) != 0) return pathError(path, errno);
   if (S_ISDIR(info.st_mode) || linksToDirectory(path, info)) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) return ERROR_INVALID_NAME;
   if (!S_ISLNK(info.st_mode) && isReadOnly(info)) return ERROR_ACCESS_DENIED;
   if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
     return ERROR_SHARING_VIOLATION;
   }
-  if (sys::unlink(path.posix.c_str()) != 0) return pathError(path, errno);
+  if (sys::unlink(path.system()) != 0) return pathError(path, errno);
   return ERROR_SUCCESS;
 }
 

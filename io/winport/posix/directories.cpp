@@ -23,7 +23,7 @@ DWORD createDirectory(LPCWSTR name) {
   WinPath path;
   if (DWORD error = resolvePath(name, PathUse::kNewDirectory, &path)) return error;
   if (path.isRoot) return ERROR_ALREADY_EXISTS;
-  if (sys::mkdir(path.posix.c_str(), 0777) == 0) return ERROR_SUCCESS;
+  if (sys::mkdir(path.system(), 0777) == 0) return ERROR_SUCCESS;
   switch (errno) {
     case EEXIST:
       return ERROR_ALREADY_EXISTS;
@@ -38,10 +38,10 @@ DWORD createDirectory(LPCWSTR name) {
 // A link to a directory is removed as a link, its target untouched.
 DWORD removeDirectoryLink(const WinPath& path) {
   struct stat target;
-  if (sys::stat(path.posix.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+  if (sys::stat(path.system(), &target) != 0 || !S_ISDIR(target.st_mode)) {
     return ERROR_DIRECTORY;
   }
-  return sys::unlink(path.posix.c_str()) == 0 ? ERROR_SUCCESS : pathError(path, errno);
+  return sys::unlink(path.system()) == 0 ? ERROR_SUCCESS : pathError(path, errno);
 }
 
 DWORD removeDirectory(LPCWSTR name) {
@@ -50,7 +50,7 @@ DWORD removeDirectory(LPCWSTR name) {
   if (path.isRoot) return ERROR_ACCESS_DENIED;
   handles::Guard guard;
   struct stat info;
-  if (sys::lstat(path.posix.c_str(), &info) != 0) return pathError(path, errno);
+  if (sys::lstat(path.system(), &info) != 0) return pathError(path, errno);
   if (S_ISLNK(info.st_mode)) return removeDirectoryLink(path);
   if (!S_ISDIR(info.st_mode)) return ERROR_DIRECTORY;
   if (isReadOnly(info)) return ERROR_ACCESS_DENIED;
@@ -58,7 +58,7 @@ DWORD removeDirectory(LPCWSTR name) {
   if (deleteBlocked(guard, FileIdentity{info.st_dev, info.st_ino})) {
     return ERROR_SHARING_VIOLATION;
   }
-  if (sys::rmdir(path.posix.c_str()) == 0) return ERROR_SUCCESS;
+  if (sys::rmdir(path.system()) == 0) return ERROR_SUCCESS;
   return errno == ENOENT ? pathError(path, errno) : removalErrorFromErrno(errno);
 }
 

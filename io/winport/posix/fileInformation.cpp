@@ -27,8 +27,9 @@ DWORD volumeSerial(dev_t device) {
 
 void describe(const OpenFile& file, const struct stat& info, BY_HANDLE_FILE_INFORMATION* out) {
   const auto index = static_cast<std::uint64_t>(info.st_ino);
-  const std::uint64_t size = file.directory ? 0 : static_cast<std::uint64_t>(info.st_size);
-  out->dwFileAttributes = attributesOf(info, storedAttributes(file.fd.get()));
+  const std::uint64_t size = file.holdsData() ? static_cast<std::uint64_t>(info.st_size) : 0;
+  out->dwFileAttributes = file.link ? linkAttributes(file.directory)
+                                    : attributesOf(info, storedAttributes(file.fd.get()));
   out->ftCreationTime = fileTime(info.st_ctim);
   out->ftLastAccessTime = fileTime(info.st_atim);
   out->ftLastWriteTime = fileTime(info.st_mtim);
@@ -36,7 +37,7 @@ void describe(const OpenFile& file, const struct stat& info, BY_HANDLE_FILE_INFO
   out->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   out->nFileSizeLow = static_cast<DWORD>(size);
   // A directory's link count on POSIX counts its subdirectories; Windows reports one.
-  out->nNumberOfLinks = file.directory ? 1 : static_cast<DWORD>(info.st_nlink);
+  out->nNumberOfLinks = file.directory && !file.link ? 1 : static_cast<DWORD>(info.st_nlink);
   out->nFileIndexHigh = static_cast<DWORD>(index >> 32);
   out->nFileIndexLow = static_cast<DWORD>(index);
 }

@@ -63,7 +63,7 @@ BOOL readOrWrite(Direction direction, HANDLE handle, void* buffer, DWORD count, 
   const bool allowed =
       direction == Direction::kRead ? readsData(file->access) : writesData(file->access);
   if (!allowed) return fail(ERROR_ACCESS_DENIED);
-  if (file->directory) return fail(ERROR_INVALID_FUNCTION);
+  if (!file->holdsData()) return fail(ERROR_INVALID_FUNCTION);
   if (file->overlapped && overlapped == nullptr) return fail(ERROR_INVALID_PARAMETER);
   if (count == 0) return TRUE;
   if (buffer == nullptr) return fail(transferError(direction, EFAULT));
@@ -105,6 +105,7 @@ BOOL FlushFileBuffers(HANDLE handle) {
   const OpenFilePtr file = handles::find(handle);
   if (!file) return fail(ERROR_INVALID_HANDLE);
   if (!writesData(file->access)) return fail(ERROR_ACCESS_DENIED);
+  if (file->link) return fail(ERROR_INVALID_FUNCTION);
   // The flushes that usually follow this one then find their data written already, and the
   // first of them takes the record of where all of it lies to the disk at once.
   takeWritten(*file);

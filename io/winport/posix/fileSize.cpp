@@ -21,7 +21,7 @@ DWORD sizeOf(HANDLE handle, ULONGLONG* size) {
   if (!file) return ERROR_INVALID_HANDLE;
   struct stat info;
   if (sys::fstat(file->fd.get(), &info) != 0) return win32ErrorFromErrno(errno);
-  *size = file->directory ? 0 : static_cast<ULONGLONG>(info.st_size);
+  *size = file->holdsData() ? static_cast<ULONGLONG>(info.st_size) : 0;
   return ERROR_SUCCESS;
 }
 
@@ -51,7 +51,7 @@ BOOL SetEndOfFile(HANDLE handle) {
   const OpenFilePtr file = handles::find(handle);
   if (!file) return fail(ERROR_INVALID_HANDLE);
   if (!writesData(file->access)) return fail(ERROR_ACCESS_DENIED);
-  if (file->directory) return fail(ERROR_INVALID_PARAMETER);
+  if (!file->holdsData()) return fail(ERROR_INVALID_PARAMETER);
   const off_t position = sys::lseek(file->fd.get(), 0, SEEK_CUR);
   if (position < 0) return fail(win32ErrorFromErrno(errno));
   if (sys::ftruncate(file->fd.get(), position) != 0) return fail(win32ErrorFromErrno(errno));

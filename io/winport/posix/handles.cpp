@@ -13,6 +13,7 @@ struct Table {
   Entries entries;
   Entries::node_type spare;  // the room reserve() makes: a node to enter the next file in
   std::uintptr_t lastSerial = 0;
+  std::atomic<std::size_t> namesHeld{0};  // the entries that hold their directory's name
 };
 
 Table& table() {
@@ -87,14 +88,19 @@ void reserve(const Guard&) {
   if (!t.spare) t.spare = t.entries.extract(t.entries.emplace(nullptr, nullptr).first);
 }
 
+HANDLE newValue(const Guard&) {
+  // Multiples of four, as the system's are; they never reach all bits set. Each is greater
+  // than every earlier one. A handle only names its object and is never dereferenced, so a
+  // number cast to a pointer is the whole of it.
+  return reinterpret_cast<HANDLE>(++table().lastSerial * 4);  // NOLINT(performance-no-int-to-ptr)
+}
+
 HANDLE insert(const Guard& guard, OpenFilePtr file) {
   reserve(guard);
   Table& t = table();
-  // Multiples of four, as the system's are; they never reach all bits set. Each is greater
-  // than every earlier one, so it goes at the end. A handle only names its entry and is never
-  // dereferenced, so a number cast to a pointer is the whole of it.
-  const HANDLE handle =
-      reinterpret_cast<HANDLE>(++t.lastSerial * 4);  // NOLINT(performance-no-int-to-ptr)
+  // Greater than every earlier value, so it goes at the end.
+  const HANDLE handle = newValue(guard);
+  if (file->holdsName) t.namesHeld.fetch_add(1, std::memory_order_relaxed);
   t.spare.key() = handle;
   t.spare.mapped() = std::move(file);
   t.entries.insert(t.entries.end(), std::move(t.spare));
@@ -107,6 +113,7 @@ OpenFilePtr remove(const Guard&, HANDLE handle) {
   if (it == t.entries.end()) return nullptr;
   OpenFilePtr file = std::move(it->second);
   t.entries.erase(it);
+  if (file->holdsName) t.namesHeld.fetch_sub(1, std::memory_order_relaxed);
   file->closed.store(true, std::memory_order_release);
   // A thread mostly closes the handles it used: their entries' memory goes with them. Another
   // thread that used the handle lets go of it when it has used a few others, or when it ends.
@@ -115,6 +122,8 @@ OpenFilePtr remove(const Guard&, HANDLE handle) {
 }
 
 const Entries& entries(const Guard&) { return table().entries; }
+
+bool anyHoldsName() { return table().namesHeld.load(std::memory_order_relaxed) != 0; }
 
 OpenFilePtr find(HANDLE handle) {
   RecentHandles* recent = recentHandles();

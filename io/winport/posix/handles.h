@@ -35,12 +35,20 @@ struct OpenFile {
   bool overlapped = false;
   bool deleteOnClose = false;
   bool directory = false;  // opened with FILE_FLAG_BACKUP_SEMANTICS; no data to transfer
+  // Opened as a symbolic link itself (FILE_FLAG_OPEN_REPARSE_POINT): no data to transfer, and
+  // `directory` when the link leads to a directory.
+  bool link = false;
+  // A directory held without delete sharing, which keeps its name (see heldDirectories.h).
+  bool holdsName = false;
   FileIdentity identity;
   std::string path;  // the POSIX path, kept current when the file is moved
   // Set by a write through this handle; taken back when the file's write-back is started.
   std::atomic<bool> unwritten{false};
   // Set when the handle is closed, while transfers that found it may still hold the entry.
   std::atomic<bool> closed{false};
+
+  // A directory or a link has no data to transfer, size or flush.
+  bool holdsData() const { return !directory && !link; }
 };
 
 using OpenFilePtr = std::shared_ptr<OpenFile>;
@@ -62,6 +70,13 @@ void reserve(const Guard&);
 
 // Enters the file and returns its new handle value. Allocates nothing after reserve().
 HANDLE insert(const Guard&, OpenFilePtr file);
+
+// Whether some open handle holds its directory's name (OpenFile::holdsName). Takes no lock.
+bool anyHoldsName();
+
+// A handle value that no entry of the table has or will have, for objects that live in a table
+// of their own (the searches), so that no value names two objects.
+HANDLE newValue(const Guard&);
 
 // Takes the handle's entry out of the table; null for an unknown or closed handle.
 OpenFilePtr remove(const Guard&, HANDLE handle);

@@ -121,8 +121,8 @@ int renameOver(const char* from, const char* to, bool directory) {
 // reader of `to` ever sees half a copy.
 std::string stagingNameFor(const WinPath& to) {
   static std::atomic<unsigned long> serial{0};
-  return parentOf(to.posix) + "/.winport-move-" + std::to_string(sys::getpid()) + "-" +
-         std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
+  return std::string(parentOf(to).system()) + "/.winport-move-" + std::to_string(sys::getpid()) +
+         "-" + std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
 }
 
 // Copies the file `from` (its data, mode, times and kept attributes) to `to`, which it replaces
@@ -131,8 +131,8 @@ DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info
   std::vector<char> buffer(kCopyChunk);
   const std::string staging = stagingNameFor(to);
   struct stat existing;
-  if (!replace && sys::lstat(to.posix.c_str(), &existing) == 0) return ERROR_ALREADY_EXISTS;
-  Descriptor source(sys::open(from.posix.c_str(), O_RDONLY | O_NOFOLLOW));
+  if (!replace && sys::lstat(to.system(), &existing) == 0) return ERROR_ALREADY_EXISTS;
+  Descriptor source(sys::open(from.system(), O_RDONLY | O_NOFOLLOW));
   if (!source.valid()) return pathError(from, errno);
   const mode_t mode = info.st_mode & 07777;
   Descriptor target(sys::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode | S_IWUSR));
@@ -147,8 +147,8 @@ DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info
     }
   }
   if (!error) {
-    const int placed = replace ? sys::rename(staging.c_str(), to.posix.c_str())
-                               : renameIfFree(staging.c_str(), to.posix.c_str(), false);
+    const int placed = replace ? sys::rename(staging.c_str(), to.system())
+                               : renameIfFree(staging.c_str(), to.system(), false);
     if (placed != 0) error = errno == EEXIST ? ERROR_ALREADY_EXISTS : pathError(to, errno);
   }
   if (error) {
@@ -157,7 +157,7 @@ DWORD copyAcross(const WinPath& from, const WinPath& to, const struct stat& info
   }
   // As on Windows, a source that cannot be deleted after the copy (a read-only file is one)
   // stays, and the move still succeeds.
-  if (!isReadOnly(info)) sys::unlink(from.posix.c_str());
+  if (!isReadOnly(info)) sys::unlink(from.system());
   return ERROR_SUCCESS;
 }
 
@@ -168,7 +168,7 @@ DWORD renameError(const WinPath& to, int error) {
 bool isOrLinksToDirectory(const WinPath& path, const struct stat& info) {
   struct stat target;
   return S_ISDIR(info.st_mode) ||
-         (S_ISLNK(info.st_mode) && sys::stat(path.posix.c_str(), &target) == 0 &&
+         (S_ISLNK(info.st_mode) && sys::stat(path.system(), &target) == 0 &&
           S_ISDIR(target.st_mode));
 }
 
@@ -206,7 +206,7 @@ DWORD moveAcross(const WinPath& from, const WinPath& to, const struct stat& info
   if ((flags & MOVEFILE_COPY_ALLOWED) == 0) return ERROR_NOT_SAME_DEVICE;
   if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
   if (replacing &&
-      (storedAttributesAt(to.posix) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+      (storedAttributesAt(to.system()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
     return ERROR_ACCESS_DENIED;
   }
   return copyAcross(from, to, info, replacing);
@@ -216,12 +216,12 @@ DWORD moveAcross(const WinPath& from, const WinPath& to, const struct stat& info
 // move is made durable in the very directories it changed, after the table's lock is let go.
 using Parents = std::array<Descriptor, 2>;
 DWORD openParents(const WinPath& from, const WinPath& to, Parents* parents) {
-  const std::string into = parentOf(to.posix);
-  const std::string outOf = parentOf(from.posix);
-  (*parents)[0] = Descriptor(sys::open(into.c_str(), O_RDONLY | O_DIRECTORY));
+  const WinPath into = parentOf(to);
+  const WinPath outOf = parentOf(from);
+  (*parents)[0] = Descriptor(sys::open(into.system(), O_RDONLY | O_DIRECTORY));
   if (!(*parents)[0].valid()) return win32ErrorFromErrno(errno);
-  if (outOf == into) return ERROR_SUCCESS;
-  (*parents)[1] = Descriptor(sys::open(outOf.c_str(), O_RDONLY | O_DIRECTORY));
+  if (outOf.posix == into.posix) return ERROR_SUCCESS;
+  (*parents)[1] = Descriptor(sys::open(outOf.system(), O_RDONLY | O_DIRECTORY));
   return (*parents)[1].valid() ? ERROR_SUCCESS : win32ErrorFromErrno(errno);
 }
 
@@ -237,8 +237,8 @@ DWORD flushParents(const Parents& parents) {
 DWORD relocate(Renames& renames, const WinPath& from, const WinPath& to, const struct stat& info,
                DWORD flags, bool replacing) {
   const bool directory = S_ISDIR(info.st_mode);
-  const int result = replacing ? renameOver(from.posix.c_str(), to.posix.c_str(), directory)
-                               : renameIfFree(from.posix.c_str(), to.posix.c_str(), directory);
+  const int result = replacing ? renameOver(from.system(), to.system(), directory)
+                               : renameIfFree(from.system(), to.system(), directory);
   if (result == 0) {
     apply(renames);
     return ERROR_SUCCESS;
@@ -259,7 +259,7 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags, Parents* pare
   // Held from the look at the source to the move, so no open of this process comes between.
   handles::Guard guard;
   struct stat info;
-  if (sys::lstat(from.posix.c_str(), &info) != 0) return pathError(from, errno);
+  if (sys::lstat(from.system(), &info) != 0) return pathError(from, errno);
   const bool directory = S_ISDIR(info.st_mode);
   if ((from.trailingSeparator || to.trailingSeparator) && !directory) return ERROR_INVALID_NAME;
   if (from.posix == to.posix) return ERROR_SUCCESS;
@@ -267,7 +267,7 @@ DWORD moveFile(LPCWSTR existing, LPCWSTR replacement, DWORD flags, Parents* pare
   if (DWORD error = sourceError(guard, from, to, info)) return error;
 
   struct stat target;
-  const bool replacing = replace && sys::lstat(to.posix.c_str(), &target) == 0;
+  const bool replacing = replace && sys::lstat(to.system(), &target) == 0;
   if (replacing) {
     // Another name of the source itself: nothing to do.
     if (FileIdentity{target.st_dev, target.st_ino} == FileIdentity{info.st_dev, info.st_ino}) {

@@ -12,11 +12,10 @@ namespace winport {
 DWORD missingPathError(const WinPath& path) {
   struct stat info;
   if (path.isRoot) return ERROR_PATH_NOT_FOUND;
-  if (sys::stat(parentOf(path.posix).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (sys::stat(parentOf(path).system(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     return ERROR_PATH_NOT_FOUND;
   }
-  if (path.trailingSeparator && sys::lstat(path.posix.c_str(), &info) == 0 &&
-      !S_ISDIR(info.st_mode)) {
+  if (path.trailingSeparator && sys::lstat(path.system(), &info) == 0 && !S_ISDIR(info.st_mode)) {
     return ERROR_INVALID_NAME;
   }
   return ERROR_FILE_NOT_FOUND;

@@ -50,6 +50,10 @@ bool sharingConflict(const handles::Guard& guard, const FileIdentity& identity, 
   return false;
 }
 
+bool keepsFromDeletion(DWORD access, DWORD share) {
+  return !compatible(access, share, DELETE, kShareAll);
+}
+
 bool deleteBlocked(const handles::Guard& guard, const FileIdentity& identity) {
   return sharingConflict(guard, identity, DELETE, kShareAll);
 }
@@ -57,7 +61,7 @@ bool deleteBlocked(const handles::Guard& guard, const FileIdentity& identity) {
 bool anyDeleteBlocked(const handles::Guard& guard) {
   for (const auto& entry : handles::entries(guard)) {
     const OpenFile& file = *entry.second;
-    if (!compatible(file.access, file.share, DELETE, kShareAll)) return true;
+    if (keepsFromDeletion(file.access, file.share)) return true;
   }
   return false;
 }
@@ -66,7 +70,7 @@ std::vector<FileIdentity> filesBlockingDeletion(const handles::Guard& guard) {
   std::vector<FileIdentity> files;
   for (const auto& entry : handles::entries(guard)) {
     const OpenFile& file = *entry.second;
-    if (!compatible(file.access, file.share, DELETE, kShareAll)) files.push_back(file.identity);
+    if (keepsFromDeletion(file.access, file.share)) files.push_back(file.identity);
   }
   return files;
 }

@@ -24,6 +24,10 @@ bool writesData(DWORD access);
 bool sharingConflict(const handles::Guard& guard, const FileIdentity& identity, DWORD access,
                      DWORD share);
 
+// Whether a handle of `access` and `share` keeps its file from deletion and renaming: it has
+// data access and does not share delete.
+bool keepsFromDeletion(DWORD access, DWORD share);
+
 // Whether a deletion or rename of `identity` is blocked: some handle with data access does not
 // share delete.
 bool deleteBlocked(const handles::Guard& guard, const FileIdentity& identity);

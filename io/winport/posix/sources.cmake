@@ -11,11 +11,13 @@ set(WINPORT_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/errnoMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileInformation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/findFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileIo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filePointer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileSize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formatMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/handles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/heldDirectories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lastError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/moveFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pathErrors.cpp

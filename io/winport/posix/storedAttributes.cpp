@@ -27,9 +27,9 @@ DWORD storedAttributes(int fd) {
   return parse(text, sys::fgetxattr(fd, kAttributeName, text, kValueSize));
 }
 
-DWORD storedAttributesAt(const std::string& posixPath) {
+DWORD storedAttributesAt(const char* posixPath) {
   char text[kValueSize + 1];
-  return parse(text, sys::getxattr(posixPath.c_str(), kAttributeName, text, kValueSize));
+  return parse(text, sys::getxattr(posixPath, kAttributeName, text, kValueSize));
 }
 
 bool storeAttributes(int fd, DWORD attributes) {
@@ -46,6 +46,11 @@ DWORD attributesOf(const struct stat& info, DWORD stored) {
   DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (isReadOnly(info)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes | (stored & kStoredAttributes);
+}
+
+DWORD linkAttributes(bool toDirectory) {
+  return FILE_ATTRIBUTE_REPARSE_POINT |
+         (toDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
 }
 
 }  // namespace winport

@@ -18,7 +18,7 @@ constexpr DWORD kStoredAttributes =
 
 // The stored attributes of an open file or of a path (following links); 0 when none are kept.
 DWORD storedAttributes(int fd);
-DWORD storedAttributesAt(const std::string& posixPath);
+DWORD storedAttributesAt(const char* posixPath);
 
 // Keeps `attributes & kStoredAttributes` on the open file, replacing what was kept; false when
 // the file system takes no extended attribute.
@@ -29,6 +29,10 @@ inline bool isReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR
 
 // The full attribute word for a file of `info` with `stored` attributes.
 DWORD attributesOf(const struct stat& info, DWORD stored);
+
+// The attribute word of a symbolic link itself, which keeps no attributes of its own: a
+// reparse point, a directory's when it leads to a directory.
+DWORD linkAttributes(bool toDirectory);
 
 }  // namespace winport
 

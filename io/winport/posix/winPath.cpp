@@ -4,6 +4,8 @@
 
 #include <vcore/vx_wstring.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "drives.h"
 #include "errnoMap.h"
+#include "heldDirectories.h"
 #include "posixCalls.h"
 
 namespace winport {
@@ -22,6 +25,7 @@ using UnitsView = vcore::vx_wstring_view;
 constexpr std::size_t kMaxFilePath = MAX_PATH - 1;           // room for the terminating zero
 constexpr std::size_t kMaxNewDirectoryPath = MAX_PATH - 13;  // room for an 8.3 name as well
 constexpr std::size_t kMaxComponent = 255;
+constexpr std::size_t kMaxVerbatimPath = 32767;  // the most units a system path holds
 
 bool isSeparator(unsigned short unit) { return unit == '\\' || unit == '/'; }
 
@@ -139,6 +143,44 @@ DWORD currentDirectory(std::string* cwd, std::vector<Units>* names) {
   return ERROR_SUCCESS;
 }
 
+// Splits the part of a verbatim path after "X:\\" into `*components`. Nothing is normalised: the
+// file system takes no empty name, no "." or "..", and no "/" (which is no separator here).
+DWORD verbatimComponents(UnitsView rest, std::vector<UnitsView>* components) {
+  if (rest.empty()) return ERROR_SUCCESS;
+  if (rest.back() == '\\') rest.remove_suffix(1);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i < rest.size() && rest[i] != '\\') continue;
+    const UnitsView piece = rest.substr(start, i - start);
+    start = i + 1;
+    if (piece.empty() || isDot(piece) || isDotDot(piece)) return ERROR_INVALID_NAME;
+    if (piece.find('/') != UnitsView::npos) return ERROR_INVALID_NAME;
+    components->push_back(piece);
+  }
+  return checkComponents(*components, 0);
+}
+
+// Resolves a verbatim path, "\\?\X:\" and names: the only form of one that winport takes.
+DWORD resolveVerbatim(UnitsView path, WinPath* out) {
+  if (path.size() > kMaxVerbatimPath) return ERROR_FILENAME_EXCED_RANGE;
+  const UnitsView rest = path.substr(4);
+  if (rest.size() < 3 || !isAsciiLetter(rest[0]) || rest[1] != ':' || rest[2] != '\\') {
+    return ERROR_INVALID_NAME;
+  }
+  std::optional<std::string> root = driveRoot(static_cast<char>(rest[0]));
+  if (!root) return ERROR_PATH_NOT_FOUND;
+  std::vector<UnitsView> components;
+  if (DWORD error = verbatimComponents(rest.substr(3), &components)) return error;
+  std::string posix = joinPosix(*root, components, 0);
+  if (posix.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
+  out->posix = std::move(posix);
+  out->trailingSeparator = rest.size() > 3 && rest.back() == '\\';
+  out->isRoot = components.empty();
+  out->driveLength = root->size();
+  reachThroughHeld(out);
+  return ERROR_SUCCESS;
+}
+
 // The directory of the first `count` names of the current directory `cwd`, byte for byte: a
 // name that is no UTF-8 would not survive the way through units.
 std::string leadingNames(const std::string& cwd, std::size_t count) {
@@ -149,9 +191,16 @@ std::string leadingNames(const std::string& cwd, std::size_t count) {
 
 }  // namespace
 
+// The system passes what follows "\\?\" to the file system as it is.
+bool isVerbatim(UnitsView path) {
+  return path.size() >= 4 && path[0] == '\\' && path[1] == '\\' && path[2] == '?' &&
+         path[3] == '\\';
+}
+
 DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   if (name == nullptr || name[0] == 0) return ERROR_PATH_NOT_FOUND;
   const UnitsView path = vcore::make_view(name);
+  if (isVerbatim(path)) return resolveVerbatim(path, out);
   if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
     const bool localDevice = path.size() >= 3 && (path[2] == '?' || path[2] == '.') &&
                              (path.size() == 3 || isSeparator(path[3]));
@@ -190,11 +239,14 @@ DWORD resolvePath(LPCWSTR name, PathUse use, WinPath* out) {
   }
   if (DWORD error = checkComponents(components, keptCwdNames)) return error;
 
-  out->posix = joinPosix(keptCwdNames > 0 ? leadingNames(cwd, keptCwdNames) : root, components,
-                         keptCwdNames);
+  std::string posix = joinPosix(keptCwdNames > 0 ? leadingNames(cwd, keptCwdNames) : root,
+                                components, keptCwdNames);
+  if (posix.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
+  out->posix = std::move(posix);
   out->trailingSeparator = trailing;
   out->isRoot = components.empty();
   out->driveLength = onDrive ? root.size() : 0;
+  reachThroughHeld(out);
   return ERROR_SUCCESS;
 }
 
@@ -202,6 +254,15 @@ std::string parentOf(const std::string& posix) {
   const std::size_t slash = posix.rfind('/');
   if (slash == std::string::npos || slash == 0) return "/";
   return posix.substr(0, slash);
+}
+
+WinPath parentOf(const WinPath& path) {
+  WinPath parent;
+  parent.posix = parentOf(path.posix);
+  parent.isRoot = parent.posix.size() <= std::max<std::size_t>(path.driveLength, 1);
+  parent.driveLength = path.driveLength;
+  reachThroughHeld(&parent);
+  return parent;
 }
 
 bool isBelow(const std::string& path, const std::string& dir) {

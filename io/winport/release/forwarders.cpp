@@ -65,6 +65,20 @@ BOOL MoveFileExW(const unsigned short* existing, const unsigned short* replaceme
   return platform::MoveFileExW(existing, replacement, flags);
 }
 
+BOOL SetFileAttributesW(const unsigned short* name, DWORD attributes) {
+  return platform::SetFileAttributesW(name, attributes);
+}
+
+HANDLE FindFirstFileW(const unsigned short* name, LPWIN32_FIND_DATAW data) {
+  return platform::FindFirstFileW(name, data);
+}
+
+BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data) {
+  return platform::FindNextFileW(search, data);
+}
+
+BOOL FindClose(HANDLE search) { return platform::FindClose(search); }
+
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) { return platform::SHFileOperationW(operation); }
 
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,

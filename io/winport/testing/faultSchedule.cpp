@@ -1,4 +1,5 @@
-// The test seam's state: scheduled failures, call counters and the open-handle count.
+// The test seam's state: scheduled failures, call counters and the counts of open handles and
+// searches.
 #include "testing/faultSchedule.h"
 
 #include <array>
@@ -28,6 +29,11 @@ struct SeamState {
   DWORD stopError = 0;
   std::atomic<bool> armed{false};
   std::atomic<std::size_t> openHandles{0};
+  std::atomic<std::size_t> openSearches{0};
+  // The call hook, read under the lock only when `hooked` says there is one.
+  std::atomic<bool> hooked{false};
+  testing::CallHook hook = nullptr;
+  void* hookContext = nullptr;
 };
 
 // How deep the calling thread is in platform calls (a removal hook may call winport again).
@@ -51,12 +57,25 @@ void rearm(SeamState& s) {
   s.armed.store(any, std::memory_order_release);
 }
 
+// Runs the call hook, if one is set, outside the lock: it may take a while.
+void runHook(SeamState& s, testing::Call call) {
+  testing::CallHook hook;
+  void* context;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    hook = s.hook;
+    context = s.hookContext;
+  }
+  if (hook != nullptr) hook(call, context);
+}
+
 }  // namespace
 
 namespace seam {
 
 Entry enter(testing::Call call) {
   SeamState& s = state();
+  if (s.hooked.load(std::memory_order_acquire)) runHook(s, call);
   const auto index = static_cast<std::size_t>(call);
   if (!s.armed.load(std::memory_order_acquire)) {
     s.counts[index].fetch_add(1, std::memory_order_relaxed);
@@ -81,6 +100,10 @@ Entry enter(testing::Call call) {
 void handleOpened() { state().openHandles.fetch_add(1, std::memory_order_relaxed); }
 
 void handleClosed() { state().openHandles.fetch_sub(1, std::memory_order_relaxed); }
+
+void searchOpened() { state().openSearches.fetch_add(1, std::memory_order_relaxed); }
+
+void searchClosed() { state().openSearches.fetch_sub(1, std::memory_order_relaxed); }
 
 InPlatform::InPlatform() { ++tPlatformDepth; }
 
@@ -127,7 +150,17 @@ unsigned long callCount(Call call) {
 
 unsigned long totalCallCount() { return total(state()); }
 
+void setCallHook(CallHook hook, void* context) {
+  SeamState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.hook = hook;
+  s.hookContext = hook != nullptr ? context : nullptr;
+  s.hooked.store(hook != nullptr, std::memory_order_release);
+}
+
 std::size_t openHandleCount() { return state().openHandles.load(std::memory_order_relaxed); }
+
+std::size_t openSearchCount() { return state().openSearches.load(std::memory_order_relaxed); }
 
 bool insidePlatformCall() { return tPlatformDepth != 0; }
 

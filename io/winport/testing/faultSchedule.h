@@ -1,5 +1,5 @@
 // The state of the test seam behind <winport/testing.h>: the calls counted, the failures
-// scheduled, and the handles seen opened and closed.
+// scheduled, and the handles and searches seen opened and closed.
 #ifndef WINPORT_TESTING_FAULTSCHEDULE_H
 #define WINPORT_TESTING_FAULTSCHEDULE_H
 
@@ -13,7 +13,8 @@ namespace seam {
 // whole fits in one register on the way back from every call.
 struct Entry {
   bool fail = false;  // the call must fail with `error` without doing anything
-  // The process counts as stopped (failAllCallsFrom): CloseHandle closes, then reports failure.
+  // The process counts as stopped (failAllCallsFrom): CloseHandle and FindClose close, then
+  // report failure.
   bool stopped = false;
   DWORD error = 0;
 };
@@ -24,6 +25,10 @@ Entry enter(testing::Call call);
 // Counts a handle that the platform gave out, or one that it closed.
 void handleOpened();
 void handleClosed();
+
+// Counts a search that the platform opened, or one that it closed.
+void searchOpened();
+void searchClosed();
 
 // Marks the calling thread as inside a platform call while it lives.
 class InPlatform {

@@ -1,6 +1,6 @@
 // The test layer: each call is counted and may be failed as scheduled before it reaches the
-// platform, the handles that pass through are counted, and the thread is marked as inside the
-// platform while the call is there.
+// platform, the handles and searches that pass through are counted, and the thread is marked as
+// inside the platform while the call is there.
 #include <winport/fileapi.h>
 #include <winport/shellapi.h>
 #include <winport/testing.h>
@@ -250,6 +250,40 @@ BOOL MoveFileExW(const unsigned short* existing, const unsigned short* replaceme
     report(record);
   }
   return done;
+}
+
+BOOL SetFileAttributesW(const unsigned short* name, DWORD attributes) {
+  const BOOL done = checked(Call::SetFileAttributesW, BOOL{FALSE},
+                            [&] { return platform::SetFileAttributesW(name, attributes); });
+  if (done && seam::observing()) {
+    testing::ChangeRecord record = recordOf(Call::SetFileAttributesW);
+    record.name = name;
+    record.flags = attributes;
+    report(record);
+  }
+  return done;
+}
+
+HANDLE FindFirstFileW(const unsigned short* name, LPWIN32_FIND_DATAW data) {
+  const HANDLE search = checked(Call::FindFirstFileW, INVALID_HANDLE_VALUE,
+                                [&] { return platform::FindFirstFileW(name, data); });
+  if (search != INVALID_HANDLE_VALUE) seam::searchOpened();
+  return search;
+}
+
+BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data) {
+  return checked(Call::FindNextFileW, BOOL{FALSE},
+                 [&] { return platform::FindNextFileW(search, data); });
+}
+
+// As CloseHandle: once the process counts as stopped the search is still closed.
+BOOL FindClose(HANDLE search) {
+  const seam::Entry entry = seam::enter(Call::FindClose);
+  if (entry.fail && !entry.stopped) return fail(entry.error);
+  const BOOL closed = seam::inPlatform([&] { return platform::FindClose(search); });
+  if (closed) seam::searchClosed();
+  if (entry.stopped) return fail(entry.error);
+  return closed;
 }
 
 // A failed operation reports its error as its result and touches no last error, as the shell

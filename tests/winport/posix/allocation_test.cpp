@@ -48,6 +48,7 @@ class AllocationTest : public WinportTest {
     for (;; ++n) {
       c.prepare();
       const std::size_t handles = winport::testing::openHandleCount();
+      const std::size_t searches = winport::testing::openSearchCount();
       DWORD reported = ERROR_SUCCESS;
       const vellum_test::FaultRun run = vellum_test::runFailingAllocation(
           n, [&] { reported = c.call(); }, vellum_test::Reach::kWholeProcess);
@@ -57,6 +58,7 @@ class AllocationTest : public WinportTest {
         EXPECT_EQ(reported, ERROR_NOT_ENOUGH_MEMORY) << at;
         EXPECT_TRUE(c.untouched()) << at;
         EXPECT_EQ(winport::testing::openHandleCount(), handles) << at;
+        EXPECT_EQ(winport::testing::openSearchCount(), searches) << at;
       }
       closeAll();
       if (!run.fired) {
@@ -70,6 +72,16 @@ class AllocationTest : public WinportTest {
   void closeAll() {
     for (HANDLE h : opened_) winport::CloseHandle(h);
     opened_.clear();
+    for (HANDLE h : searches_) winport::FindClose(h);
+    searches_.clear();
+  }
+
+  // FindFirstFileW on `name`, its search kept open until closeAll().
+  DWORD search(const vcore::vx_wstring& name) {
+    WIN32_FIND_DATAW data;
+    const HANDLE h = winport::FindFirstFileW(name.c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) searches_.push_back(h);
+    return reportOf(h != INVALID_HANDLE_VALUE);
   }
 
   HANDLE openKept(const vcore::vx_wstring& name, DWORD disposition, DWORD share = kShareAll,
@@ -80,6 +92,7 @@ class AllocationTest : public WinportTest {
   }
 
   std::vector<HANDLE> opened_;
+  std::vector<HANDLE> searches_;
 };
 
 TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
@@ -87,6 +100,8 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const vcore::vx_wstring old = path("dir\\old.txt");
   const vcore::vx_wstring moved = path("dir\\moved");
   const vcore::vx_wstring made = path("dir\\made");
+  const vcore::vx_wstring madeVerbatim = W("\\\\?\\") + made;
+  const vcore::vx_wstring treeEntries = path("dir\\tree\\*");
   const vcore::vx_wstring empty = path("dir\\empty");
   const vcore::vx_wstring tree = path("dir\\tree");
   const vcore::vx_wstring treeFile = path("dir\\tree\\a.txt");
@@ -97,6 +112,7 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
   const std::string dir = drive_.posix("dir").string();
   const std::string treeDir = drive_.posix("dir/tree").string();
   opened_.reserve(4);
+  searches_.reserve(4);
   const auto reset = [this] {
     closeAll();
     std::filesystem::remove_all(drive_.posix("dir"));
@@ -173,6 +189,18 @@ TEST_F(AllocationTest, CallsThatRunOutOfMemoryFailAndChangeNothing) {
        asPrepared},
       {"MoveFileExW of a directory", reset,
        [&] { return reportOf(winport::MoveFileExW(tree.c_str(), moved.c_str(), 0)); }, asPrepared},
+      {"CreateDirectoryW of a verbatim name", reset,
+       [&] { return reportOf(winport::CreateDirectoryW(madeVerbatim.c_str(), nullptr)); },
+       asPrepared},
+      {"SetFileAttributesW", reset,
+       [&] { return reportOf(winport::SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_HIDDEN)); },
+       [&] {
+         return asPrepared() &&
+                (winport::GetFileAttributesW(old.c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0;
+       }},
+      {"FindFirstFileW of a folder's entries", reset, [&] { return search(treeEntries); },
+       asPrepared},
+      {"FindFirstFileW of a name", reset, [&] { return search(old); }, asPrepared},
       {"SHFileOperationW of a file", reset, [&] { return shellDelete(oldList); }, asPrepared},
       {"SHFileOperationW of a tree", reset, [&] { return shellDelete(treeList); }, asPrepared},
       {"SHFileOperationW of a pattern", reset, [&] { return shellDelete(patternList); },
@@ -248,6 +276,10 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
   const HANDLE doomed = winport::CreateFileW(path("doomed.txt").c_str(), kRW, kShareAll, nullptr,
                                              CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(doomed, INVALID_HANDLE_VALUE);
+  drive_.write("dir\\a name long enough to be kept apart from its string.txt", "x");
+  WIN32_FIND_DATAW found;
+  const HANDLE search = winport::FindFirstFileW(path("dir\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
   char buffer[4];
   DWORD done = 0;
   LARGE_INTEGER position{}, size{};
@@ -270,6 +302,15 @@ TEST_F(AllocationTest, CallsThatAllocateNothingGetThroughWithAllocationsFailing)
        [&] { return winport::GetFileInformationByHandle(h, &information) == TRUE; }},
       {"CloseHandle of a file deleted on close",
        [&] { return winport::CloseHandle(doomed) == TRUE; }},
+      {"FindNextFileW of \"..\"", [&] { return winport::FindNextFileW(search, &found) == TRUE; }},
+      {"FindNextFileW of a long name",
+       [&] { return winport::FindNextFileW(search, &found) == TRUE; }},
+      {"FindNextFileW at the end",
+       [&] {
+         return winport::FindNextFileW(search, &found) == FALSE &&
+                winport::GetLastError() == ERROR_NO_MORE_FILES;
+       }},
+      {"FindClose", [&] { return winport::FindClose(search) == TRUE; }},
       {"unmapDrive",
        [&] {
          unmapDrive('S');

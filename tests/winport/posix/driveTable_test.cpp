@@ -75,6 +75,16 @@ TEST_F(DriveTableTest, RelativePathsStartFromTheCurrentDirectoryAsNamed) {
   }
 }
 
+// A drive's mapped directory belongs to the host: it takes no attributes through winport.
+TEST_F(DriveTableTest, ADrivesRootTakesNoAttributes) {
+  const auto mode = std::filesystem::status(drive_.root()).permissions();
+  for (const char* root : {"T:\\", "T:", "\\\\?\\T:\\"}) {
+    EXPECT_FALSE(winport::SetFileAttributesW(W(root).c_str(), FILE_ATTRIBUTE_READONLY)) << root;
+    EXPECT_EQ(winport::GetLastError(), ERROR_ACCESS_DENIED) << root;
+  }
+  EXPECT_EQ(std::filesystem::status(drive_.root()).permissions(), mode);
+}
+
 TEST_F(DriveTableTest, DriveTableMapsReplacesAndForgets) {
   vellum_test::TempDrive other('Q');
   other.write("q.txt", "x");

@@ -140,11 +140,11 @@ inline std::string to_utf8(vx_wstring_view s) {
   return out;
 }
 
-// The units of a UTF-8 (or WTF-8) byte string: the inverse of to_utf8. A byte that starts no
-// well-formed sequence (overlong forms and values above U+10FFFF included) becomes U+FFFD.
-inline vx_wstring from_utf8(std::string_view s) {
-  vx_wstring out;
-  out.reserve(s.size());
+// Calls `put(unit)` for each unit of a UTF-8 (or WTF-8) byte string, in order: the inverse of
+// to_utf8. A byte that starts no well-formed sequence (overlong forms and values above U+10FFFF
+// included) becomes U+FFFD. Allocates nothing of its own.
+template <typename Put>
+void decode_utf8(std::string_view s, Put put) {
   auto cont = [&](std::size_t i) {
     return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
   };
@@ -178,13 +178,20 @@ inline vx_wstring from_utf8(std::string_view s) {
     }
     if (c >= 0x10000) {
       c -= 0x10000;
-      out += static_cast<unsigned short>(0xD800 + (c >> 10));
-      out += static_cast<unsigned short>(0xDC00 + (c & 0x3FF));
+      put(static_cast<unsigned short>(0xD800 + (c >> 10)));
+      put(static_cast<unsigned short>(0xDC00 + (c & 0x3FF)));
     } else {
-      out += static_cast<unsigned short>(c);
+      put(static_cast<unsigned short>(c));
     }
     i += len;
   }
+}
+
+// The units of a UTF-8 (or WTF-8) byte string, as decode_utf8 gives them.
+inline vx_wstring from_utf8(std::string_view s) {
+  vx_wstring out;
+  out.reserve(s.size());
+  decode_utf8(s, [&out](unsigned short unit) { out += unit; });
   return out;
 }
 

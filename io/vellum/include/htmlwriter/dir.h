@@ -55,8 +55,9 @@ class VELLUM_API Dir {
   // left for the copy of `path`, std::bad_alloc leaves the Dir and *created as they were.
   bool createDir(const FilePath& path, bool* created);
   bool createDir(const unsigned short* path, bool* created);
-  // Removes the directory: alone when it is empty, or with everything below it when
-  // `recursive`; silently and permanently. The path stays.
+  // Removes what stands at the path, silently and permanently, without asking whether it is a
+  // directory: without `recursive` an empty directory or a file, never a directory that holds
+  // anything; with `recursive` also a directory with everything below it. The path stays.
   bool deleteDir(bool recursive);
   // Moves the directory to `dest`, which must not exist; on success the path becomes `dest`.
   // std::bad_alloc, when no memory is left, comes before the move.
@@ -88,6 +89,8 @@ class VELLUM_API Dir {
   // False when they are one directory under two spellings (either separator, "." components,
   // doubled separators, letter case, a short name...), and when the system cannot tell (this
   // directory or `other` cannot be opened or asked). Leaves both as they were: nothing stays open.
+  // After false the last error tells which: ERROR_SUCCESS for one directory, else the system's
+  // cause.
   bool isDistinctFrom(const FilePath& other) const;
   FilePath path() const;
   // A directory exists at `path`.

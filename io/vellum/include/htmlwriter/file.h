@@ -6,6 +6,15 @@
 // handle; the stream slot serves only stream(). Destroying a File never deletes the file.
 // Not copyable; used by one thread at a time.
 //
+// A VXStream that stream() made serves only the handle it was made over. When that handle
+// goes (createFile by path, createFile(void*) with another handle, closeFile, deleteFile,
+// release, or the File's destruction) or a stream is attached in its place, the File revokes
+// it (see fileStream.h: every call that would reach a file answers STG_E_REVERTED, so it
+// cannot touch a file opened later under a recycled handle value) and empties the slot; the
+// next stream() makes a new one over the handle then held. A revoked stream stays alive, its
+// references counting as before, at least until the File is destroyed, so every pointer
+// stream() handed out stays safe to call. A stream the host attached is never revoked.
+//
 // The last error: when an open, readFile, writeFile, truncateFile, flushFile, getFileSize or
 // closeFile reaches the system and the system refuses, GetLastError gives the system's cause.
 // A call that refuses its input first (no open handle, no disposition among the open flags, a
@@ -17,11 +26,15 @@
 #ifndef HTMLWRITER_FILE_H
 #define HTMLWRITER_FILE_H
 
+#include <vector>
+
 #include <htmlwriter/export.h>
 #include <htmlwriter/filePath.h>
 #include <htmlwriter/ownedHandle.h>
 #include <htmlwriter/platformFile.h>
 #include <winport/com.h>
+
+class VXStream;
 
 namespace vellum {
 
@@ -70,13 +83,15 @@ class VELLUM_API File {
   long long getFileSize();
 
   // Stores `stream` in the stream slot with one reference added, giving back the reference held
-  // on a stream stored there before. A null `stream` changes nothing.
+  // on a stream the host attached before; a VXStream that stream() made is revoked instead and
+  // kept until the File goes. A null `stream`, or the one the slot holds, changes nothing.
   void attachStream(IStream* stream);
-  // The same stream on every call. The first call on an empty slot makes a VXStream over the
-  // current handle value, keeps one reference in the slot and hands the caller a second one,
-  // which the caller releases; later calls return the same pointer without a reference
-  // (borrowed while the File holds it). A stream the host attached is lent, from the first call
-  // on. When no memory is left, std::bad_alloc leaves the slot empty.
+  // The stream in the slot. On an empty slot (never filled, or emptied when the File revoked
+  // its stream), it makes a VXStream over the current handle value, keeps one reference in the
+  // slot and hands the caller a second one, which the caller releases; later calls return the
+  // same pointer without a reference (borrowed: safe to call while the File lives). A stream
+  // the host attached is lent, from the first call on. When no memory is left, std::bad_alloc
+  // leaves the slot empty.
   IStream* stream();
   // The handle value, whatever it is; ownership stays with the File.
   void* handle();
@@ -94,10 +109,20 @@ class VELLUM_API File {
   bool openTaking(FilePath path, int flags, bool* created, PlatformFileError* error);
   // Clears the path, then closes the handle; what the close reports.
   bool reset();
+  // Revokes the VXStream that stream() made, if it is in the slot, keeps it among the revoked
+  // streams and empties the slot. Allocates nothing.
+  void revokeOwnStream();
 
   OwnedHandle handle_;
   FilePath path_;
   IStream* stream_ = nullptr;
+  // stream_ when stream() made it; null when the slot is empty or holds an attached stream.
+  VXStream* ownStream_ = nullptr;
+  // The streams revoked so far, each with the reference the slot held on it: the first, then
+  // the later ones, for which there is always room for ownStream_ to join them. A File that
+  // never loses the handle of a stream it made needs no memory for them.
+  VXStream* firstRevoked_ = nullptr;
+  std::vector<VXStream*> laterRevoked_;
 };
 
 }  // namespace vellum

@@ -95,8 +95,8 @@ class VELLUM_API FilePath {
   FilePath Append(const FilePath& component) const;
 
   // Replaces the vector's contents with the components: the drive prefix, the root separators,
-  // then the names from the outermost. A null vector is left alone; if memory runs out, the
-  // vector is left empty.
+  // then the names from the outermost. With a null vector it does nothing and takes no memory;
+  // if memory runs out, the vector is left empty.
   void GetComponents(std::vector<vcore::vx_wstring>* components) const;
   // True when `child` lies strictly below this path, compared lexically; then `path`, when
   // given, is extended by the child's remaining components. False leaves `path` untouched;

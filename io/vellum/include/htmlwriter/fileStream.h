@@ -1,12 +1,17 @@
 // VXStream: a COM IStream over a file handle that it borrows.
 //
-// The stream copies the handle value it is made with and never closes it, nor learns of a later
-// close or replacement by the handle's owner. It keeps no position of its own: reading, writing
-// and seeking use the handle's file position, shared with every other user of the handle. Each
-// Read and Write is one system call; nothing is buffered. Positions and sizes are 32-bit: the
-// high halves of 64-bit arguments are ignored, except by SetSize, which refuses them.
-// Transactions, region locks and cloning are not implemented. No exception leaves a method.
-// The reference count starts at 1 and is not interlocked: one thread at a time.
+// The stream copies the handle value it is made with and never closes it. It keeps no position
+// of its own: reading, writing and seeking use the handle's file position, shared with every
+// other user of the handle. Each Read and Write is one system call; nothing is buffered.
+// Positions and sizes are 32-bit: the high halves of 64-bit arguments are ignored, except by
+// SetSize, which refuses them. Transactions, region locks and cloning are not implemented. No
+// exception leaves a method. The reference count starts at 1 and is not interlocked: one
+// thread at a time.
+//
+// The stream cannot tell by itself that its handle was closed or replaced, and a handle value
+// that was closed may name another file opened later. So whoever lets the handle go calls
+// revoke() first: from then on the stream reaches no file. A File does so for the streams its
+// stream() makes (see file.h).
 #ifndef HTMLWRITER_FILESTREAM_H
 #define HTMLWRITER_FILESTREAM_H
 
@@ -28,7 +33,10 @@ inline void vxTrace(const char16_t* /*format*/, ...) {}
 
 // Ends the calling function through its `exit:` label when the HRESULT `hr` is a failure, after
 // tracing the function's name (the `kFunctionName` string the function declares), this file
-// and the line.
+// and the line. For the stream's own bodies only: the end of this header takes it back, and a
+// VX_CHECK that the includer defined before is kept as it was.
+#pragma push_macro("VX_CHECK")
+#undef VX_CHECK
 #define VX_CHECK(hr)                                                                             \
   do {                                                                                           \
     if ((hr) < 0) {                                                                              \
@@ -43,6 +51,15 @@ class VXStream final : public IStream {
   explicit VXStream(void* handle) : handle_(handle), references_(1) {}
   VXStream(const VXStream&) = delete;
   VXStream& operator=(const VXStream&) = delete;
+
+  // Forgets the handle for good: from now on Read, Write, Seek, SetSize, CopyTo, Commit and
+  // Stat reach no file and answer STG_E_REVERTED, leaving their out-parameters as their other
+  // failures do (counts and totals of 0, *plibNewPosition untouched, the Stat record zeroed).
+  // The references and the other methods work as before.
+  void revoke() {
+    handle_ = nullptr;
+    revoked_ = true;
+  }
 
   // IID_IStream and IID_IUnknown give this stream with a reference added; every other
   // interface, ISequentialStream included, gives null and E_NOINTERFACE. E_POINTER for a null
@@ -75,6 +92,7 @@ class VXStream final : public IStream {
   winport::HRESULT STDMETHODCALLTYPE Read(void* pv, winport::ULONG cb,
                                           winport::ULONG* pcbRead) override {
     using namespace winport;
+    if (revoked_) return refusedTransfer(pcbRead);
     DWORD read = 0;
     const BOOL succeeded = winport::ReadFile(handle_, pv, cb, &read, nullptr);
     if (pcbRead != nullptr) *pcbRead = read;
@@ -86,6 +104,7 @@ class VXStream final : public IStream {
   winport::HRESULT STDMETHODCALLTYPE Write(const void* pv, winport::ULONG cb,
                                            winport::ULONG* pcbWritten) override {
     using namespace winport;
+    if (revoked_) return refusedTransfer(pcbWritten);
     DWORD written = 0;
     winport::WriteFile(handle_, pv, cb, &written, nullptr);
     if (pcbWritten != nullptr) *pcbWritten = written;
@@ -98,6 +117,7 @@ class VXStream final : public IStream {
   winport::HRESULT STDMETHODCALLTYPE Seek(winport::LARGE_INTEGER dlibMove, winport::DWORD dwOrigin,
                                           winport::ULARGE_INTEGER* plibNewPosition) override {
     using namespace winport;
+    if (revoked_) return STG_E_REVERTED;
     const DWORD position =
         winport::SetFilePointer(handle_, static_cast<LONG>(dlibMove.LowPart), nullptr, dwOrigin);
     if (position == INVALID_SET_FILE_POINTER) return E_FAIL;
@@ -106,12 +126,15 @@ class VXStream final : public IStream {
   }
 
   // Flushes, then makes the low half of `libNewSize` the file's length and leaves the position
-  // there. STG_E_INVALIDFUNCTION, with nothing done, for a non-zero high half;
-  // STG_E_MEDIUMFULL when the position cannot be set; E_FAIL when the length cannot.
+  // there. STG_E_INVALIDFUNCTION, with nothing done, for a non-zero high half; a failed flush
+  // answers as Commit does, with the file and the position untouched; STG_E_MEDIUMFULL when
+  // the position cannot be set (a size of 2 GiB or more included), the file untouched; E_FAIL
+  // when the length cannot be set, the position then being at the new size.
   winport::HRESULT STDMETHODCALLTYPE SetSize(winport::ULARGE_INTEGER libNewSize) override {
     using namespace winport;
+    if (revoked_) return STG_E_REVERTED;
     if (libNewSize.HighPart != 0) return STG_E_INVALIDFUNCTION;
-    winport::FlushFileBuffers(handle_);
+    if (!winport::FlushFileBuffers(handle_)) return flushFailure();
     if (winport::SetFilePointer(handle_, static_cast<LONG>(libNewSize.LowPart), nullptr,
                                 FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
       return STG_E_MEDIUMFULL;
@@ -123,8 +146,8 @@ class VXStream final : public IStream {
   // most 4096 bytes, until the source ends or `pstm` takes fewer bytes than offered.
   // *pcbRead and *pcbWritten, when given, receive the totals of the chunks that went through.
   // S_OK, also when `pstm` took fewer bytes; the HRESULT of a failing Read or Write;
-  // E_OUTOFMEMORY when no buffer can be had, STG_E_INVALIDPOINTER for a null `pstm` (both with
-  // totals of 0).
+  // E_OUTOFMEMORY when no buffer can be had, STG_E_INVALIDPOINTER for a null `pstm`,
+  // STG_E_REVERTED once revoked (all with totals of 0).
   winport::HRESULT STDMETHODCALLTYPE CopyTo(IStream* pstm, winport::ULARGE_INTEGER cb,
                                             winport::ULARGE_INTEGER* pcbRead,
                                             winport::ULARGE_INTEGER* pcbWritten) override {
@@ -137,6 +160,10 @@ class VXStream final : public IStream {
     std::unique_ptr<char[]> buffer;
     if (pstm == nullptr) {
       hr = STG_E_INVALIDPOINTER;
+      goto exit;
+    }
+    if (revoked_) {
+      hr = STG_E_REVERTED;
       goto exit;
     }
     buffer.reset(new (std::nothrow) char[kCopyChunk]);
@@ -161,11 +188,15 @@ class VXStream final : public IStream {
     return hr;
   }
 
-  // Flushes the file's buffers; S_OK whatever the flush reports.
+  // Flushes the file's buffers to the disk, whatever the flags. S_OK once the system reports
+  // the data written; when the flush fails, STG_E_MEDIUMFULL for a full disk and otherwise the
+  // system's error as an HRESULT (HRESULT_FROM_WIN32 of the last error: E_ACCESSDENIED for a
+  // handle without write access, E_HANDLE for an invalid one), E_FAIL when the system gives
+  // no error code.
   winport::HRESULT STDMETHODCALLTYPE Commit(winport::DWORD /*grfCommitFlags*/) override {
     using namespace winport;
-    winport::FlushFileBuffers(handle_);
-    return S_OK;
+    if (revoked_) return STG_E_REVERTED;
+    return winport::FlushFileBuffers(handle_) ? S_OK : flushFailure();
   }
 
   winport::HRESULT STDMETHODCALLTYPE Revert() override {
@@ -194,6 +225,7 @@ class VXStream final : public IStream {
     using namespace winport;
     if (pstatstg == nullptr) return STG_E_INVALIDPOINTER;
     *pstatstg = STATSTG{};
+    if (revoked_) return STG_E_REVERTED;
     // A size whose low half is 0xFFFFFFFF is told from a failure by the last error, which the
     // size query clears in that case.
     const DWORD size = winport::GetFileSize(handle_, nullptr);
@@ -213,8 +245,26 @@ class VXStream final : public IStream {
 
   ~VXStream() = default;
 
+  // A Read or Write of a revoked stream: no bytes.
+  static winport::HRESULT refusedTransfer(winport::ULONG* count) {
+    using namespace winport;
+    if (count != nullptr) *count = 0;
+    return STG_E_REVERTED;
+  }
+
+  // What a failed FlushFileBuffers leaves in the last error, as the stream's HRESULT.
+  static winport::HRESULT flushFailure() {
+    using namespace winport;
+    const DWORD error = winport::GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return STG_E_MEDIUMFULL;
+    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+  }
+
   winport::HANDLE handle_;
   winport::ULONG references_;
+  bool revoked_ = false;
 };
+
+#pragma pop_macro("VX_CHECK")
 
 #endif  // HTMLWRITER_FILESTREAM_H

@@ -11,9 +11,13 @@
 // The package makes the files and folders and hands out their streams; it writes no byte of
 // them: the host writes the main HTML, filelist.xml and every supporting file. Renaming the main
 // file from its working name to its final one is the host's as well (PageSave does it for a host
-// that saves both names as one). createPack, createPart and
-// endHandleOverrideSave take several steps and tidy up after a failed one, so the last error
-// after a false or null names no dependable cause.
+// that saves both names as one). After a false or a null of createPack, createPart or
+// endHandleOverrideSave, GetLastError gives the cause of the step that failed, never that of the
+// tidying after it: the system's code where the system refused, else the library's own
+// (ERROR_INVALID_NAME for a device's name or a ".." component, ERROR_FILENAME_EXCED_RANGE for a
+// path past the limits, ERROR_ALREADY_EXISTS for a file under the folder's name,
+// ERROR_INVALID_PARAMETER for an absolute part path or a null stream, ERROR_INVALID_FUNCTION
+// when there is nothing to end or no folder to put a part in).
 #ifndef HTMLWRITER_HTMLPACK_H
 #define HTMLWRITER_HTMLPACK_H
 
@@ -155,6 +159,8 @@ class VELLUM_API HtmlPack {
   bool takeMainPath(const FilePath& path);
   // A part that owns `file`.
   static PartHolder partOf(std::unique_ptr<File> file);
+  // No part: the library's own refusal, with `error` as the last error.
+  static HtmlPart* refusedPart(winport::DWORD error);
   // Moves the written folder over the existing folder `target`, which is set aside meanwhile,
   // under the record of `earlier` saves (open in `record` when it holds leftovers of theirs).
   bool replaceFolder(const FilePath& target, SaveRecordFile& record, const SaveRecord& earlier);

@@ -2,7 +2,10 @@
 //
 // A part shares ownership of one File with its copies (an atomic count: the last share
 // destroys the File, which closes it) and carries its key in the package. Only the package
-// makes, renames and destroys parts; the host copies them and uses them.
+// makes, renames and destroys parts. The host uses the parts the package lends it (mainPart,
+// createPart, findPart, the part map) through their pointers, which stay valid until the
+// package destroys the parts. The host cannot destroy a part (the destructor is private), so a
+// copy it made could never go: copying is for the package.
 #ifndef HTMLWRITER_HTMLPART_H
 #define HTMLWRITER_HTMLPART_H
 
@@ -25,7 +28,9 @@ class VELLUM_API HtmlPart {
   // The File's stream (File::stream()), the same pointer on every call: a host stream attached
   // to the File is lent; otherwise the first call makes a VXStream over the File's handle and
   // hands the caller a reference to release, and later calls return the same pointer without
-  // one. Null for a part without a File.
+  // one. When the File goes with the part's last sharer, that VXStream is revoked: a reference
+  // the host still holds keeps it alive, and every call that would reach the file answers
+  // STG_E_REVERTED. Null for a part without a File.
   IStream* getStream();
   // The part's key, zero-terminated; never null, valid until the path changes or the part goes.
   const unsigned short* path() const;

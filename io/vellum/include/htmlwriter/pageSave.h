@@ -26,12 +26,15 @@
 // The last error: after a false, GetLastError gives the cause of the step that failed, never that
 // of the tidying after it: the system's code when it refused (ERROR_ACCESS_DENIED for a
 // read-only main file or one that is a folder, ERROR_SHARING_VIOLATION for a page another save
-// holds, ERROR_DISK_FULL, ...); ERROR_DIRECTORY when a file stands under the folder's name;
+// holds, ERROR_DISK_FULL, ...); ERROR_ALREADY_EXISTS when a file stands under the folder's name;
+// ERROR_FILENAME_EXCED_RANGE for a main file or working name past MAX_PATH;
 // ERROR_INVALID_NAME for a page whose path names a device (CON, NUL, COM1, ...) or holds a ".."
 // component; ERROR_FILE_EXISTS when every working name is taken or the record's name holds a
 // file that is not a record; ERROR_INVALID_FUNCTION for a call the save's state does not allow.
 //
-// Not copyable; used by one thread at a time. Destroying a save that is still open abandons it.
+// Memory running out raises std::bad_alloc from any call but the destructor, leaving what
+// recover() takes back to one whole page. Not copyable; used by one thread at a time. Destroying
+// a save that is still open abandons it.
 #ifndef HTMLWRITER_PAGESAVE_H
 #define HTMLWRITER_PAGESAVE_H
 
@@ -54,7 +57,8 @@ enum class PageRecovery {
 class VELLUM_API PageSave {
  public:
   PageSave();
-  // Abandons a save that is still open (its result is dropped).
+  // Abandons a save that is still open (its result is dropped; should memory run out, the record
+  // stays for recovery).
   ~PageSave();
   PageSave(const PageSave&) = delete;
   PageSave& operator=(const PageSave&) = delete;

@@ -23,7 +23,12 @@ class VELLUM_API XmlName2ID {
 
   XmlName2ID() = delete;
 
-  // Loads the tables; does nothing when they are loaded.
+  // Loads the tables into an empty registry; does nothing once any namespace is registered.
+  // When memory runs out part-way, std::bad_alloc reaches the caller and nothing is rolled
+  // back: what was registered stays, and every name the registry finds is right. A further
+  // init() then loads the tables only if the failure came before the first namespace was
+  // registered; otherwise it does nothing and the registry stays partial until term(), after
+  // which init() loads it whole.
   static void init();
   // Empties the registry; init() may load it again.
   static void term();

@@ -1,11 +1,12 @@
 // The Win32 kernel file calls: opening (of files, and of directories with
 // FILE_FLAG_BACKUP_SEMANTICS), positional and sequential input and output, file pointer and
-// length, attributes and identity, directories, deletion and moves, and the per-thread last
-// error. Every call behaves as the same call does on Windows (NTFS, no long-path opt-in,
-// MAX_PATH limits), with the differences listed in winport's README; every failing call sets
-// the last error. No call throws: running out of memory fails the call with
-// ERROR_NOT_ENOUGH_MEMORY. On Windows the constants are the SDK's macros; elsewhere they are
-// constants of the same values in namespace winport.
+// length, attributes and identity, directory listings, directories, deletion and moves, and the
+// per-thread last error. Every call behaves as the same call does on Windows (NTFS, no long-path
+// opt-in: MAX_PATH limits, but 32,767 units for a name in the verbatim form "\\?\X:\..."), with
+// the differences listed in winport's README; every failing call sets the last error. No call
+// throws: running out of memory fails the call with ERROR_NOT_ENOUGH_MEMORY. On Windows the
+// constants are the SDK's macros; elsewhere they are constants of the same values in namespace
+// winport.
 #ifndef WINPORT_FILEAPI_H
 #define WINPORT_FILEAPI_H
 
@@ -19,6 +20,7 @@ namespace winport {
 
 // Desired access.
 constexpr DWORD FILE_READ_DATA = 0x0001;
+constexpr DWORD FILE_LIST_DIRECTORY = 0x0001;  // FILE_READ_DATA, as a directory calls it
 constexpr DWORD FILE_WRITE_DATA = 0x0002;
 constexpr DWORD FILE_APPEND_DATA = 0x0004;
 constexpr DWORD FILE_READ_ATTRIBUTES = 0x0080;
@@ -47,6 +49,10 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr DWORD FILE_ATTRIBUTE_OFFLINE = 0x1000;
+constexpr DWORD FILE_ATTRIBUTE_NOT_CONTENT_INDEXED = 0x2000;
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
@@ -60,6 +66,15 @@ constexpr DWORD FILE_END = 2;
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+
+// The kinds of reparse point, in WIN32_FIND_DATAW's dwReserved0: a junction (a mount point) and
+// a symbolic link.
+constexpr DWORD IO_REPARSE_TAG_MOUNT_POINT = 0xA0000003;
+constexpr DWORD IO_REPARSE_TAG_SYMLINK = 0xA000000C;
+
+// Whether a reparse point of `tag` stands for another name (links and junctions do), rather
+// than holding data of its own.
+constexpr bool IsReparseTagNameSurrogate(DWORD tag) { return (tag & 0x20000000) != 0; }
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
@@ -99,6 +114,13 @@ WINPORT_API BOOL RemoveDirectoryW(const unsigned short* name);
 WINPORT_API BOOL DeleteFileW(const unsigned short* name);
 WINPORT_API BOOL MoveFileExW(const unsigned short* existing, const unsigned short* replacement,
                              DWORD flags);
+WINPORT_API BOOL SetFileAttributesW(const unsigned short* name, DWORD attributes);
+// A search handle is closed by FindClose alone. Off Windows the name is either one entry's (no
+// wildcard) or a directory's followed by `*` or `*.*` (all its entries); any other wildcard
+// gives ERROR_INVALID_PARAMETER.
+WINPORT_API HANDLE FindFirstFileW(const unsigned short* name, LPWIN32_FIND_DATAW data);
+WINPORT_API BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data);
+WINPORT_API BOOL FindClose(HANDLE search);
 
 }  // namespace winport
 

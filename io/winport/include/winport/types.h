@@ -30,6 +30,7 @@ using ::LPDWORD;
 using ::LPOVERLAPPED;
 using ::LPSECURITY_ATTRIBUTES;
 using ::LPVOID;
+using ::LPWIN32_FIND_DATAW;
 using ::LPWSTR;
 using ::OVERLAPPED;
 using ::PLARGE_INTEGER;
@@ -41,6 +42,7 @@ using ::ULONG_PTR;
 using ::ULONGLONG;
 using ::WCHAR;
 using ::WIN32_FILE_ATTRIBUTE_DATA;
+using ::WIN32_FIND_DATAW;
 using ::WORD;
 }  // namespace winport
 
@@ -135,6 +137,25 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
   DWORD nFileSizeLow;
 };
 
+constexpr DWORD MAX_PATH = 260;
+
+// One entry of a directory listing (FindFirstFileW, FindNextFileW): its attributes and times as
+// GetFileAttributesExW gives them, its size, for a reparse point its kind (dwReserved0), and its
+// name. No 8.3 names are kept, so cAlternateFileName is empty.
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];
+  WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+
 // What GetFileInformationByHandle reports of an open file or directory. The volume's serial
 // number with the two halves of the file index tells one file from another.
 struct BY_HANDLE_FILE_INFORMATION {
@@ -155,8 +176,6 @@ using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 // number cast to a pointer is the whole of it.
 inline HANDLE const INVALID_HANDLE_VALUE =
     reinterpret_cast<HANDLE>(~std::uintptr_t{0});  // NOLINT(performance-no-int-to-ptr)
-
-constexpr DWORD MAX_PATH = 260;
 
 }  // namespace winport
 

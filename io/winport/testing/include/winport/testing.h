@@ -1,8 +1,8 @@
-// The test seam: scheduled failures of chosen calls, call counts and the count of open handles,
-// on every platform; on POSIX also the count of system calls, their refusals and a hook into the
-// shell's tree removal. The seam is the layer that answers winport's calls in the test variant of
-// winport (target winport_testing), which tests and benchmarks link in place of the shipped one;
-// the shipped libraries hold none of it.
+// The test seam: scheduled failures of chosen calls, call counts and the counts of open handles
+// and searches, on every platform; on POSIX also the count of system calls, their refusals and a
+// hook into the shell's tree removal. The seam is the layer that answers winport's calls in the
+// test variant of winport (target winport_testing), which tests and benchmarks link in place of
+// the shipped one; the shipped libraries hold none of it.
 #ifndef WINPORT_TESTING_H
 #define WINPORT_TESTING_H
 
@@ -33,6 +33,10 @@ enum class Call {
   DeleteFileW,
   MoveFileExW,
   SHFileOperationW,
+  SetFileAttributesW,
+  FindFirstFileW,
+  FindNextFileW,
+  FindClose,
   kCount
 };
 
@@ -43,7 +47,8 @@ enum class Call {
 void failNthCall(Call call, unsigned long n, DWORD error);
 
 // Every call, of any kind, from the n-th following one on fails with `error` as above: the
-// process is taken to have stopped there. CloseHandle still closes (a crash closes handles too).
+// process is taken to have stopped there. CloseHandle and FindClose still close (a crash closes
+// handles too).
 void failAllCallsFrom(unsigned long n, DWORD error);
 
 // Clears every schedule, the call counts and, on POSIX, the system-call count and the system
@@ -60,6 +65,10 @@ unsigned long totalCallCount();
 // that CloseHandle closed through it. reset() leaves it alone.
 std::size_t openHandleCount();
 
+// How many searches are open now: the handles that FindFirstFileW gave out through the seam,
+// less those that FindClose closed through it. reset() leaves it alone.
+std::size_t openSearchCount();
+
 // Whether the calling thread is inside a call that the seam passed on to the platform. Lets a
 // test tell the allocations the platform makes for itself (the system's, which report a
 // shortage as an error code) from the library's.
@@ -72,26 +81,34 @@ struct ChangeRecord {
   // CreateFileW: the handle it gave out; WriteFile, SetEndOfFile, FlushFileBuffers and
   // CloseHandle: the handle they were given.
   HANDLE handle;
-  // CreateFileW, CreateDirectoryW, RemoveDirectoryW, DeleteFileW: the name; MoveFileExW: the
-  // existing name; SHFileOperationW: its list of names, each ended by a zero unit and the list by
-  // a second one.
+  // CreateFileW, CreateDirectoryW, RemoveDirectoryW, DeleteFileW, SetFileAttributesW: the name;
+  // MoveFileExW: the existing name; SHFileOperationW: its list of names, each ended by a zero
+  // unit and the list by a second one.
   const unsigned short* name;
   const unsigned short* newName;  // MoveFileExW: the new name
-  DWORD flags;                    // CreateFileW: the disposition; MoveFileExW: its flags
-  bool directory;                 // CreateFileW: the handle is a directory's
-  ULONGLONG offset;               // WriteFile: where the bytes went; SetEndOfFile: the new end
-  const void* bytes;              // WriteFile: the bytes written
-  DWORD count;                    // WriteFile: how many
+  // CreateFileW: the disposition; MoveFileExW: its flags; SetFileAttributesW: the attributes
+  DWORD flags;
+  bool directory;     // CreateFileW: the handle is a directory's
+  ULONGLONG offset;   // WriteFile: where the bytes went; SetEndOfFile: the new end
+  const void* bytes;  // WriteFile: the bytes written
+  DWORD count;        // WriteFile: how many
 };
 using ChangeObserver = void (*)(const ChangeRecord& record, void* context);
 
 // From now on `observer` hears of each CreateFileW, WriteFile, SetEndOfFile, FlushFileBuffers,
-// CloseHandle, CreateDirectoryW, RemoveDirectoryW, DeleteFileW, MoveFileExW and FO_DELETE of
-// SHFileOperationW that succeeds, just after it returns from the platform, on the calling
-// thread; null stops it. A call failed by a schedule is not heard of. The observer must not
-// call winport. While one is set, a WriteFile or SetEndOfFile without an offset of its own asks
-// the platform for the file's position first.
+// CloseHandle, CreateDirectoryW, RemoveDirectoryW, DeleteFileW, MoveFileExW, SetFileAttributesW
+// and FO_DELETE of SHFileOperationW that succeeds, just after it returns from the platform, on
+// the calling thread; null stops it. A call failed by a schedule is not heard of. The observer
+// must not call winport. While one is set, a WriteFile or SetEndOfFile without an offset of its
+// own asks the platform for the file's position first.
 void setChangeObserver(ChangeObserver observer, void* context);
+
+// From now on `hook` runs just before each call of the list is made (before a schedule fails it),
+// on the calling thread, with the call about to be made; null stops it. Lets a test change the
+// file system at any point of an operation, between any two of its calls. The hook must not
+// call winport.
+using CallHook = void (*)(Call call, void* context);
+void setCallHook(CallHook hook, void* context);
 
 #if !defined(_WIN32)
 // How many POSIX system calls winport made on the library's behalf since the last reset(), the
