@@ -34,20 +34,31 @@ class PageSaveCrashReplayTest : public DriveTest {
   }
 };
 
-// Each way a page's save ends, with a package of `parts` parts.
+// A new page and a save over a page, each committed and abandoned, with a package of `parts`
+// parts.
 std::vector<PageSaveRun> endings(std::size_t parts) {
   return {{parts, false, PageEnding::kCommit},
           {parts, false, PageEnding::kAbandon},
           {parts, true, PageEnding::kCommit},
-          {parts, true, PageEnding::kAbandon},
-          {parts, true, PageEnding::kRefusedThenAbandoned},
-          {parts, true, PageEnding::kRefusedThenCommitted},
-          {parts, true, PageEnding::kLastFlushRefusedThenAbandoned}};
+          {parts, true, PageEnding::kAbandon}};
 }
 
+// Those, and the saves over a page whose commit meets a refusal first.
+std::vector<PageSaveRun> endingsWithRefusals(std::size_t parts) {
+  std::vector<PageSaveRun> all = endings(parts);
+  for (const PageEnding ending :
+       {PageEnding::kRefusedThenAbandoned, PageEnding::kRefusedThenCommitted,
+        PageEnding::kLastFlushRefusedThenAbandoned}) {
+    all.push_back({parts, true, ending});
+  }
+  return all;
+}
+
+// The refusals take the same steps whatever the package holds: they are replayed with the
+// package of two parts, one in a subfolder.
 TEST_F(PageSaveCrashReplayTest, EveryCrashOfASmallSaveLeavesOnePageWhole) {
   for (std::size_t parts = 0; parts <= 3; ++parts) {
-    for (const PageSaveRun& how : endings(parts)) {
+    for (const PageSaveRun& how : parts == 2 ? endingsWithRefusals(parts) : endings(parts)) {
       const RecordedSave save = record(how);
       ASSERT_TRUE(save.ended) << describeRun(how);
       const ReplayResult result = replaySave(save, save.trace);
@@ -69,7 +80,7 @@ TEST_F(PageSaveCrashReplayTest, SampledCrashesOfAHundredPartSaveLeaveOnePageWhol
 }
 
 TEST_F(PageSaveCrashReplayTest, ASecondSaveOverAnyCrashStatePutsItsPageInPlace) {
-  for (const PageSaveRun& how : endings(2)) {
+  for (const PageSaveRun& how : endingsWithRefusals(2)) {
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.ended) << describeRun(how);
     const ReplayResult result = replaySaveThenSaveAgain(save);
@@ -99,7 +110,7 @@ bool repeatsALine(const Trace& trace, std::size_t i) {
 }
 
 TEST_F(PageSaveCrashReplayTest, TakingOutAnyFlushOfTheSaveIsSeen) {
-  for (const PageSaveRun& how : endings(2)) {
+  for (const PageSaveRun& how : endingsWithRefusals(2)) {
     const RecordedSave save = record(how);
     ASSERT_TRUE(save.ended) << describeRun(how);
     // A main file whose move is refused never takes the page's name: its data is never needed.

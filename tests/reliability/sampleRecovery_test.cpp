@@ -32,9 +32,9 @@ TEST_F(SampleRecoveryTest, RecoverLeavesOneWholePageOfEveryCrashState) {
   VELLUM_SKIP_UNDER_WINE(
       "each process start costs seconds under Wine; the sample's --recover runs "
       "PageSave::recover, which the crash replay runs on every crash state in process");
-  for (const PageSaveRun& how : {PageSaveRun{2, false, PageEnding::kCommit},
-                                 PageSaveRun{2, true, PageEnding::kCommit},
-                                 PageSaveRun{2, true, PageEnding::kRefusedThenAbandoned}}) {
+  for (const PageSaveRun& how :
+       {PageSaveRun{2, false, PageEnding::kCommit}, PageSaveRun{2, true, PageEnding::kCommit},
+        PageSaveRun{2, true, PageEnding::kRefusedThenAbandoned}}) {
     std::filesystem::remove_all(drive_.posix("page"));
     const RecordedSave save = recordPageSave(drive_, "page", how);
     ASSERT_TRUE(save.ended) << describeRun(how);
