@@ -53,14 +53,12 @@ TEST_F(RecoveryCrashReplayTest, APageSaveRecoveredThroughACrashIsRecoveredAgain)
   }
 }
 
-// Fails: a crash that garbles the record's last line (here the `abandon` that follows a refused
-// commit) leaves the garbled bytes at the record's end, and recovery appends its own `abandon`
-// after them, where no reading reaches. Should recovery then be cut short once it has removed
-// the working main file, the next one reads `commit 2` with no working main file and finishes
-// the save: the old main file beside the written folder. Enable once SaveRecordFile appends from
-// the end of the last whole line.
-TEST_F(RecoveryCrashReplayTest,
-       DISABLED_AnAbandonRecoveredThroughACrashAfterItsRecordLineIsRecoveredAgain) {
+// A crash that garbles the record's last line (here the `abandon` that follows a refused commit)
+// leaves the garbled bytes at the record's end; recovery's own `abandon` must take their place,
+// not land after them where no reading reaches. Otherwise, should recovery be cut short once it
+// has removed the working main file, the next one would read `commit 2` with no working main
+// file and finish the save: the old main file beside the written folder.
+TEST_F(RecoveryCrashReplayTest, AnAbandonRecoveredThroughACrashAfterItsRecordLineIsRecoveredAgain) {
   const PageSaveRun how{2, true, PageEnding::kRefusedThenAbandoned};
   clear();
   const RecordedSave save = recordPageSave(drive_, "page", how);
@@ -68,14 +66,12 @@ TEST_F(RecoveryCrashReplayTest,
   expectRecoveredAgain(drive_, save, describeRun(how));
 }
 
-// Fails, from the same cause and with a single crash: over the crash that garbles that
-// `abandon`, recovery undoes the save, but a folder of the working copy cannot go (a file in it
-// in use), so the copy stays as a leftover, and the lines saying so land after the garbled
-// bytes. The next recovery reads `commit 2` with no working main file and finishes the save: the
-// half-removed working folder takes the page's folder name beside the old main file, and the old
-// folder, set aside, is removed.
-TEST_F(RecoveryCrashReplayTest,
-       DISABLED_ALeftoverOfARecoveryOverAGarbledLineIsNotTakenForTheNewPage) {
+// The same with a single crash: over the crash that garbles that `abandon`, recovery undoes the
+// save, but a folder of the working copy cannot go (a file in it in use), so the copy stays as a
+// leftover. Had the lines saying so landed after the garbled bytes, the next recovery would read
+// `commit 2` with no working main file and finish the save: the half-removed working folder under
+// the page's folder name beside the old main file, and the old folder, set aside, removed.
+TEST_F(RecoveryCrashReplayTest, ALeftoverOfARecoveryOverAGarbledLineIsNotTakenForTheNewPage) {
   using namespace winport;  // the SDK's error codes are macros on Windows
   const PageSaveRun how{2, true, PageEnding::kRefusedThenAbandoned};
   clear();
