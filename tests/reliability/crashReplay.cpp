@@ -44,44 +44,70 @@ std::string describeState(const PersistenceModel& model, std::size_t prefix,
 
 }  // namespace
 
-ReplayResult replayCrashes(const Trace& trace, const Tree& initial, Model kind,
-                           const CrashCheck& check, const Sampling& sampling,
-                           const CrashRecovery* recovery) {
-  ReplayResult result;
+bool forEachCrash(const Trace& trace, const Tree& initial, std::initializer_list<Model> kinds,
+                  const Sampling& sampling,
+                  const std::function<bool(const CrashedTree& crash)>& visit, ReplayResult* result,
+                  std::string* error) {
   const PersistenceModel model(trace, initial);
   if (!model.error().empty()) {
-    result.violationCount = 1;
-    result.violations.push_back(model.error());
-    return result;
+    *error = model.error();
+    return false;
   }
   std::mt19937 random(sampling.seed);
-  ScratchTree scratch;
   std::set<std::pair<bool, Tree>> seen;
   const std::size_t points = model.stepCount() + 1;
-  for (const std::size_t prefix : pick(points, sampling.crashPoints, points - 1, random)) {
-    ++result.crashPoints;
-    const bool whole = prefix == model.stepCount();
-    std::vector<CrashState> states = crashStates(model, prefix, kind);
-    for (const std::size_t s : pick(states.size(), sampling.statesPerPoint, 0, random)) {
-      ++result.states;
-      Tree survivor = model.survivor(prefix, states[s]);
-      if (!seen.emplace(whole, survivor).second) continue;
-      ++result.checked;
-      std::string wrong = check(scratch.materialise(survivor), whole);
-      if (wrong.empty() && recovery != nullptr) {
-        recovery->run(scratch.root());
-        wrong = recovery->check(scratch.reread(), whole);
-        if (!wrong.empty()) wrong = "after recovery, " + wrong;
+  const std::size_t first =
+      sampling.fromOperation < trace.size() ? model.firstStepOf(sampling.fromOperation) : 0;
+  for (const Model kind : kinds) {
+    for (const std::size_t prefix : pick(points, sampling.crashPoints, points - 1, random)) {
+      if (prefix < first) continue;
+      ++result->crashPoints;
+      const bool whole = prefix == model.stepCount();
+      std::vector<CrashState> states = crashStates(model, prefix, kind);
+      for (const std::size_t s : pick(states.size(), sampling.statesPerPoint, 0, random)) {
+        ++result->states;
+        Tree survivor = model.survivor(prefix, states[s]);
+        if (!seen.emplace(whole, survivor).second) continue;
+        ++result->checked;
+        const std::string after = prefix == 0 ? std::string("before the first step")
+                                              : "after " + model.step(prefix - 1).what;
+        if (!visit({survivor, whole,
+                    std::string(modelName(kind)) + " crash " + after + " (step " +
+                        std::to_string(prefix) + " of " + std::to_string(model.stepCount()) +
+                        "), " + describeState(model, prefix, states[s])})) {
+          return true;
+        }
       }
-      if (wrong.empty()) continue;
-      if (++result.violationCount > kViolationsShown) continue;
-      const std::string after = prefix == 0 ? std::string("before the first step")
-                                            : "after " + model.step(prefix - 1).what;
-      result.violations.push_back(std::string(modelName(kind)) + " crash " + after + " (step " +
-                                  std::to_string(prefix) + " of " +
-                                  std::to_string(model.stepCount()) + "), " +
-                                  describeState(model, prefix, states[s]) + ": " + wrong);
     }
+  }
+  return true;
+}
+
+void noteViolation(const CrashedTree& crash, const std::string& wrong, ReplayResult* result) {
+  if (wrong.empty()) return;
+  if (++result->violationCount > kViolationsShown) return;
+  result->violations.push_back(crash.description + ": " + wrong);
+}
+
+ReplayResult replayCrashes(const Trace& trace, const Tree& initial,
+                           std::initializer_list<Model> kinds, const CrashCheck& check,
+                           const Sampling& sampling, const CrashRecovery* recovery) {
+  ReplayResult result;
+  ScratchTree scratch;
+  const auto visit = [&](const CrashedTree& crash) {
+    std::string wrong = check(scratch.materialise(crash.tree), crash.whole);
+    if (wrong.empty() && recovery != nullptr) {
+      recovery->run(scratch.root());
+      wrong = recovery->check(scratch.reread(), crash.whole);
+      if (!wrong.empty()) wrong = "after recovery, " + wrong;
+    }
+    noteViolation(crash, wrong, &result);
+    return !sampling.untilViolation || wrong.empty();
+  };
+  std::string error;
+  if (!forEachCrash(trace, initial, kinds, sampling, visit, &result, &error)) {
+    result.violationCount = 1;
+    result.violations.push_back(error);
   }
   return result;
 }

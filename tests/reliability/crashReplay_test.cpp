@@ -34,10 +34,14 @@ struct HandCommit {
       tree["p" + std::to_string(i)] = "new " + std::to_string(i);
     return tree;
   }
-  PageFolders page() const {
-    return {
-        "doc", "report.files", oldFolder ? std::optional<Tree>(old()) : std::nullopt, written(), "",
-        ""};
+  Page page() const {
+    Page page;
+    page.folder = "doc/report.files";
+    page.workingFile = "doc/x1.htm";
+    page.workingFolder = "doc/x1.files";
+    if (oldFolder) page.old.folder = old();
+    page.written.folder = written();
+    return page;
   }
 
   // The package written, then committed with each flush where the durable commit puts it.
@@ -52,9 +56,9 @@ struct HandCommit {
       trace.push_back(Op::flushFile(static_cast<unsigned>(i + 1)));
     trace.push_back(Op::flushFolder("doc/x1.files"));
     // The moves share a folder: making the second durable makes the first durable too.
-    if (oldFolder) trace.push_back(Op::move("doc/report.files", "doc/report.aside"));
+    if (oldFolder) trace.push_back(Op::move("doc/report.files", "doc/report.~1"));
     trace.push_back(Op::move("doc/x1.files", "doc/report.files", true));
-    if (oldFolder) trace.push_back(Op::removeTree("doc/report.aside"));
+    if (oldFolder) trace.push_back(Op::removeTree("doc/report.~1"));
     return trace;
   }
 };
@@ -71,7 +75,7 @@ Trace careless(const Trace& trace) {
 }
 
 ReplayResult replay(const HandCommit& commit, const Trace& trace, Model model) {
-  const PageFolders page = commit.page();
+  const Page page = commit.page();
   return replayCrashes(trace, commit.initial(), model, [&](const Tree& drive, bool whole) {
     return pageViolation(drive, page, whole);
   });
@@ -142,7 +146,7 @@ TEST(CrashReplayTest, RemovingTheOldFolderBeforeTheLastFlushIsSeenInTheWeakModel
 TEST(CrashReplayTest, SamplingLooksAtTheLastCrashPointAndNoMoreThanAsked) {
   const HandCommit commit{100, true};
   const Sampling sampling{12, 5, 7};
-  const PageFolders page = commit.page();
+  const Page page = commit.page();
   bool sawWhole = false;
   const ReplayResult result = replayCrashes(
       commit.durable(), commit.initial(), Model::kWeak,

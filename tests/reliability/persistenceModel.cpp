@@ -14,6 +14,7 @@ constexpr char kGarbageByte = '\xA5';
 PersistenceModel::PersistenceModel(const Trace& trace, const Tree& initial)
     : start_(initial), live_(initial) {
   for (std::size_t i = 0; i < trace.size() && error_.empty(); ++i) {
+    firstStep_.push_back(steps_.size());
     replay(trace[i]);
     if (!error_.empty()) {
       error_ = "operation " + std::to_string(i) + " (" + describe(trace[i]) +
@@ -203,29 +204,37 @@ void PersistenceModel::resolveTree(Node folder, const std::string& name, Node no
 
 void PersistenceModel::flushData(Node file) {
   const std::size_t flush = steps_.size() - 1;
+  effective_.resize(steps_.size(), false);
   for (std::size_t i = 0; i < flush; ++i) {
     Step& step = steps_[i];
     if (step.kind == Step::Kind::kData && step.file == file && step.durableAt == kNever) {
       step.durableAt = flush;
+      effective_[flush] = true;
     }
   }
 }
 
 void PersistenceModel::flushFolder(Node folder) {
   const std::size_t flush = steps_.size() - 1;
+  effective_.resize(steps_.size(), false);
   for (std::size_t i = 0; i < flush; ++i) {
     Step& step = steps_[i];
     if (step.kind != Step::Kind::kMetadata || step.durableAt != kNever) continue;
-    step.folders.erase(std::remove(step.folders.begin(), step.folders.end(), folder),
-                       step.folders.end());
+    const auto flushed = std::remove(step.folders.begin(), step.folders.end(), folder);
+    if (flushed == step.folders.end()) continue;
+    step.folders.erase(flushed, step.folders.end());
+    effective_[flush] = true;
     if (step.folders.empty()) step.durableAt = flush;
   }
 }
 
 void PersistenceModel::flushAll() {
   const std::size_t flush = steps_.size() - 1;
+  effective_.resize(steps_.size(), false);
   for (std::size_t i = 0; i < flush; ++i) {
-    if (steps_[i].durableAt == kNever) steps_[i].durableAt = flush;
+    if (steps_[i].durableAt != kNever) continue;
+    steps_[i].durableAt = flush;
+    effective_[flush] = true;
   }
 }
 
@@ -265,6 +274,41 @@ PersistenceModel::Node PersistenceModel::newNode(bool folder) {
   }
   start_.newFile();
   return live_.newFile();
+}
+
+namespace {
+
+bool isFlush(const TraceOp& op) {
+  return op.kind == OpKind::kFlushFile || op.kind == OpKind::kFlushFolder ||
+         op.kind == OpKind::kFlushAll;
+}
+
+// A flush after operation `i`, before the next change, makes durable all that `i` does.
+bool flushedAgain(const Trace& trace, std::size_t i) {
+  const TraceOp& op = trace[i];
+  for (std::size_t j = i + 1; j < trace.size() && isFlush(trace[j]); ++j) {
+    const TraceOp& later = trace[j];
+    if (later.kind == OpKind::kFlushAll ||
+        (later.kind == op.kind && later.path == op.path && later.file == op.file)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::size_t> durableOperations(const Trace& trace, const Tree& initial) {
+  const PersistenceModel model(trace, initial);
+  std::vector<std::size_t> operations;
+  for (std::size_t i = 0; i < trace.size() && model.error().empty(); ++i) {
+    const TraceOp& op = trace[i];
+    if ((op.kind == OpKind::kMove && op.writeThrough) ||
+        (isFlush(op) && model.makesDurable(model.firstStepOf(i)) && !flushedAgain(trace, i))) {
+      operations.push_back(i);
+    }
+  }
+  return operations;
 }
 
 }  // namespace vellum_test

@@ -73,6 +73,14 @@ class PersistenceModel {
   bool durable(std::size_t index, std::size_t prefix) const {
     return steps_[index].durableAt < prefix;
   }
+  // The first step that operation `op` of the trace became (a flush: its one step).
+  std::size_t firstStepOf(std::size_t op) const { return firstStep_[op]; }
+  // Whether the flush `index` made some step durable, or nearer to it (a move, one of its two
+  // folders).
+  bool makesDurable(std::size_t index) const {
+    return index < effective_.size() && effective_[index];
+  }
+
   // The steps before `prefix` that are neither flushes nor durable, in order.
   std::vector<std::size_t> pending(std::size_t prefix) const;
 
@@ -101,8 +109,16 @@ class PersistenceModel {
   std::map<std::pair<Node, std::string>, std::size_t> lastUnlinked_;
   std::vector<Node> openFiles_;  // by trace file number
   std::vector<Step> steps_;
+  std::vector<std::size_t> firstStep_;  // by operation
+  std::vector<bool> effective_;         // by step: a flush that made a difference
   std::string error_;
 };
+
+// The operations of `trace`, replayed over `initial`, whose durability a crash can miss: each
+// write-through move, and each flush that makes a step durable that no flush after it would
+// before the trace's next change (the second of two flushes of a folder in a row, or the flush
+// of a folder in which nothing changed, makes nothing durable that a crash could tell).
+std::vector<std::size_t> durableOperations(const Trace& trace, const Tree& initial);
 
 }  // namespace vellum_test
 

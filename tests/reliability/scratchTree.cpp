@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace vellum_test {
 
@@ -31,14 +32,19 @@ ScratchTree::ScratchTree() {
   }
 }
 
+ScratchTree::ScratchTree(std::filesystem::path root)
+    : root_(std::move(root)), owned_(false), written_(snapshot(root_).value_or(Tree{})) {}
+
 ScratchTree::~ScratchTree() {
+  if (!owned_) return;
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }
 
 // Only what differs from the tree written before is touched: successive crash states share
-// most of their files, and each file operation is slow under an emulator.
-Tree ScratchTree::materialise(const Tree& tree) {
+// most of their files, and each file operation is slow under an emulator; for the same reason
+// the tree is not read back.
+const Tree& ScratchTree::materialise(const Tree& tree) {
   for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
     const auto wanted = tree.find(it->first);
     if (wanted == tree.end() || (wanted->second == "<dir>") != (it->second == "<dir>")) {
@@ -56,7 +62,8 @@ Tree ScratchTree::materialise(const Tree& tree) {
       std::ofstream(target, std::ios::binary | std::ios::trunc) << contents;
     }
   }
-  return reread();
+  written_ = tree;
+  return written_;
 }
 
 Tree ScratchTree::reread() {

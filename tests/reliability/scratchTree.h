@@ -1,6 +1,6 @@
-// A fresh folder of its own, in memory where the system offers a file system there and in the
-// temporary directory otherwise, removed with the object, into which a tree is written as
-// files and folders.
+// A folder into which a tree is written as files and folders: a fresh one of its own, in memory
+// where the system offers a file system there and in the temporary directory otherwise, removed
+// with the object; or one that exists, which stays.
 #ifndef TESTS_RELIABILITY_SCRATCHTREE_H
 #define TESTS_RELIABILITY_SCRATCHTREE_H
 
@@ -13,12 +13,14 @@ namespace vellum_test {
 class ScratchTree {
  public:
   ScratchTree();
+  // The folder `root` as it stands.
+  explicit ScratchTree(std::filesystem::path root);
   ~ScratchTree();
   ScratchTree(const ScratchTree&) = delete;
   ScratchTree& operator=(const ScratchTree&) = delete;
 
-  // Writes `tree` in place of whatever the folder held, and returns what the disk then holds.
-  Tree materialise(const Tree& tree);
+  // Writes `tree` in place of whatever the folder held, and returns it.
+  const Tree& materialise(const Tree& tree);
   // What the disk holds, once something else has changed the folder.
   Tree reread();
 
@@ -26,7 +28,8 @@ class ScratchTree {
 
  private:
   std::filesystem::path root_;
-  Tree written_;  // what the folder holds
+  bool owned_ = true;  // made by the object, and removed with it
+  Tree written_;       // what the folder holds
 };
 
 }  // namespace vellum_test

@@ -13,8 +13,10 @@ std::optional<Tree> snapshot(const std::filesystem::path& root) {
   for (auto it = fs::recursive_directory_iterator(root, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
     const fs::path& path = it->path();
-    const std::string rel = fs::relative(path, root).generic_string();
-    const fs::file_status status = fs::symlink_status(path, error);
+    // Spelled out from the walk's own names: asking the system for each entry's relative path
+    // costs calls that are slow under an emulator.
+    const std::string rel = path.lexically_relative(root).generic_string();
+    const fs::file_status status = it->symlink_status(error);
     if (fs::is_symlink(status)) {
       tree[rel] = "-> " + fs::read_symlink(path, error).string();
     } else if (fs::is_directory(status)) {

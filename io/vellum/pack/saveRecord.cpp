@@ -161,7 +161,7 @@ std::string recordLeftover(const Leftover& leftover) {
   return sealed(std::string(kLeftoverWord) + '\t' + vcore::to_utf8(leftover.name) + identity);
 }
 
-RecordReading readSaveRecord(const std::string& bytes, SaveRecord* record) {
+RecordReading readSaveRecord(const std::string& bytes, SaveRecord* record, std::size_t* whole) {
   if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte == 0; })) {
     return RecordReading::kCutShort;
   }
@@ -175,6 +175,7 @@ RecordReading readSaveRecord(const std::string& bytes, SaveRecord* record) {
   }
   if (start == 0) return RecordReading::kForeign;
   *record = std::move(read);
+  *whole = start;
   return RecordReading::kRecord;
 }
 
@@ -233,8 +234,11 @@ SaveRecordFile::Opening SaveRecordFile::open(const FilePath& path, SaveRecord* r
     if (read <= 0) return Opening::kFailed;
     done += read;
   }
-  switch (readSaveRecord(bytes, record)) {
+  std::size_t whole = 0;
+  switch (readSaveRecord(bytes, record, &whole)) {
     case RecordReading::kRecord:
+      // A line written after bytes that a crash garbled would never be read.
+      size_ = static_cast<long long>(whole);
       return Opening::kOpened;
     case RecordReading::kCutShort:
       return Opening::kCutShort;

@@ -65,9 +65,10 @@ enum class RecordReading {
   kForeign,   // anything else: not the library's
 };
 
-// Reads a record's bytes: the last save it opens, with its stage, and every leftover.
-// *record is written only for kRecord.
-RecordReading readSaveRecord(const std::string& bytes, SaveRecord* record);
+// Reads a record's bytes: the last save it opens, with its stage, and every leftover, from the
+// whole lines before the first that a crash cut short or garbled. *record, and *whole (how many
+// bytes those whole lines take), are written only for kRecord.
+RecordReading readSaveRecord(const std::string& bytes, SaveRecord* record, std::size_t* whole);
 
 // The line that opens a save (its kind and names), the line of a later stage, and a leftover's.
 std::string recordOpening(const SaveRecord& record);
@@ -89,7 +90,8 @@ class SaveRecordFile {
   // Adds the opening of the next save, `record` (and its stage's line, past kWriting), to the
   // record held open.
   bool openSave(const SaveRecord& record);
-  // Opens and reads the record at `path`. kOpened with *record read; kMissing when nothing bears
+  // Opens and reads the record at `path`, whose next line will take the place of whatever a
+  // crash left after its whole lines. kOpened with *record read; kMissing when nothing bears
   // the name; kCutShort, open, for an empty or zeroed file; kForeign (closed, last error
   // ERROR_FILE_EXISTS) for anything else, a folder included; kFailed, with the system's cause,
   // when it cannot be opened (ERROR_SHARING_VIOLATION: a save holds it).

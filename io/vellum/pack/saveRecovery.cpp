@@ -94,8 +94,11 @@ PageRecovery settleFolderCommit(SaveRecordFile& file, SaveRecord& record, const 
 bool closeOutSave(SaveRecordFile& file, SaveRecord& record, const SaveNames& names,
                   std::initializer_list<FilePath> own) {
   std::vector<Leftover> added;
+  bool removing = !record.leftovers.empty();
   for (const FilePath& path : own) {
-    if (path.empty() || removeOwn(path)) continue;
+    if (path.empty()) continue;
+    removing = true;
+    if (removeOwn(path)) continue;
     // The removal's cause stands, whatever the look at what it left says.
     const KeptLastError cause;
     Leftover leftover{path.BaseName().value(), {}};
@@ -109,7 +112,8 @@ bool closeOutSave(SaveRecordFile& file, SaveRecord& record, const SaveNames& nam
     const FilePath path = names.parent.Append(leftover.name);
     if (holdsLeftover(path, leftover) && !removeOwn(path)) remaining = true;
   }
-  if (!flushFolders(names)) return false;
+  // The removals reach the disk before the record that proves the names the save's goes.
+  if (removing && !flushFolders(names)) return false;
   for (Leftover& leftover : added) {
     if (!file.appendLeftover(leftover)) return false;
     record.leftovers.push_back(std::move(leftover));
