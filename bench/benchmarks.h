@@ -9,6 +9,7 @@ namespace vellum_bench {
 void registerRegistryBenchmarks();
 void registerPathBenchmarks();
 void registerPackBenchmarks();
+void registerPageBenchmarks();
 void registerStreamBenchmarks();
 void registerSaveCallBenchmarks();
 

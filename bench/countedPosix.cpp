@@ -13,6 +13,7 @@ namespace posix {
 namespace {
 
 unsigned long gCalls = 0;
+unsigned long gFsyncs = 0;
 
 template <typename Result>
 Result counted(Result result) {
@@ -31,7 +32,10 @@ ssize_t write(int fd, const void* buffer, std::size_t count) {
 off_t lseek(int fd, off_t offset, int whence) { return counted(::lseek(fd, offset, whence)); }
 int mkdir(const char* path, mode_t mode) { return counted(::mkdir(path, mode)); }
 int rename(const char* from, const char* to) { return counted(::rename(from, to)); }
-int fsync(int fd) { return counted(::fsync(fd)); }
+int fsync(int fd) {
+  ++gFsyncs;
+  return counted(::fsync(fd));
+}
 
 bool fsyncDirectory(const std::string& path) {
   const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY);
@@ -63,7 +67,11 @@ bool removeFlatTree(const std::string& path) {
 }
 
 unsigned long callCount() { return gCalls; }
-void resetCount() { gCalls = 0; }
+unsigned long fsyncCount() { return gFsyncs; }
+void resetCount() {
+  gCalls = 0;
+  gFsyncs = 0;
+}
 
 }  // namespace posix
 }  // namespace vellum_bench

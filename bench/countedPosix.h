@@ -27,8 +27,9 @@ bool fsyncDirectory(const std::string& path);
 // getdents64 and removing each entry with unlinkat. False when any step fails.
 bool removeFlatTree(const std::string& path);
 
-// How many calls were made since the last resetCount().
+// How many calls were made since the last resetCount(), and how many of them were fsync.
 unsigned long callCount();
+unsigned long fsyncCount();
 void resetCount();
 
 }  // namespace posix

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include <htmlwriter/htmlPart.h>
+#include <htmlwriter/pageSave.h>
 
 #include "countedPosix.h"
 
@@ -25,6 +28,7 @@ PackageSite::PackageSite(std::shared_ptr<BenchDrive> drive, const std::string& d
     : drive_(std::move(drive)),
       oursDir_(dir + "\\ours"),
       mainPath_(drive_->win(oursDir_ + "\\x1.htm"), drive_->win(oursDir_ + "\\report.htm")),
+      page_(drive_->win(oursDir_ + "\\report.htm"), {}),
       posixDir_(drive_->posix(dir + "/posix")) {
   std::filesystem::create_directories(drive_->posix(dir + "/ours"));
   std::filesystem::create_directories(posixDir_);
@@ -35,7 +39,10 @@ PackageSite::PackageSite(std::shared_ptr<BenchDrive> drive, const std::string& d
 }
 
 bool PackageSite::writeOurs(vellum::HtmlPack& pack) const {
-  if (!pack.createPack(mainPath_, 0)) return false;
+  return pack.createPack(mainPath_, 0) && writeParts(pack);
+}
+
+bool PackageSite::writeParts(vellum::HtmlPack& pack) const {
   for (const vellum::FilePath& rel : partPaths_) {
     vellum::HtmlPart* part = pack.createPart(rel);
     winport::ULONG written = 0;
@@ -49,6 +56,11 @@ bool PackageSite::writeOurs(vellum::HtmlPack& pack) const {
 bool PackageSite::saveOurs() const {
   vellum::HtmlPack pack;
   return writeOurs(pack) && pack.endHandleOverrideSave(true);
+}
+
+bool PackageSite::savePageOurs() const {
+  vellum::PageSave save;
+  return save.begin(page_) && writeParts(save.pack()) && save.commit();
 }
 
 bool PackageSite::writePosix(std::vector<int>* open) const {
@@ -81,16 +93,55 @@ bool PackageSite::replacePosix(const std::vector<int>& open) const {
 }
 
 bool PackageSite::savePosixDurably(std::vector<int>* open) const {
-  if (!writePosix(open)) return false;
-  for (int fd : *open) {
-    if (posix::fsync(fd) != 0) return false;
-  }
   const std::string target = posixDir_ + "/report.files";
   const std::string aside = target + "~1";
-  return posix::fsyncDirectory(posixDir_ + "/x1.files") &&
+  return writePosix(open) && flushWrittenPosix(*open) &&
          posix::rename(target.c_str(), aside.c_str()) == 0 && closeAll(*open) &&
          posix::rename((posixDir_ + "/x1.files").c_str(), target.c_str()) == 0 &&
-         posix::fsyncDirectory(posixDir_) && posix::removeFlatTree(aside);
+         flushParentPosix() && posix::removeFlatTree(aside);
+}
+
+bool PackageSite::savePagePosix(std::vector<int>* open) const {
+  bool setAside = false;
+  return writePosix(open) && closeAll(*open) && placePagePosix(&setAside) &&
+         removeSetAsidePosix(setAside);
+}
+
+bool PackageSite::savePagePosixDurably(std::vector<int>* open) const {
+  bool setAside = false;
+  return writePosix(open) && flushWrittenPosix(*open) && closeAll(*open) &&
+         placePagePosix(&setAside) && flushParentPosix() && removeSetAsidePosix(setAside);
+}
+
+bool PackageSite::flushWrittenPosix(const std::vector<int>& open) const {
+  for (int fd : open) {
+    if (posix::fsync(fd) != 0) return false;
+  }
+  return posix::fsyncDirectory(posixFolder("x1.files"));
+}
+
+bool PackageSite::placePagePosix(bool* setAside) const {
+  const std::string folder = posixFolder("report.files");
+  *setAside = posix::rename(folder.c_str(), (folder + "~1").c_str()) == 0;
+  if (!*setAside && errno != ENOENT) return false;
+  return posix::rename(posixFolder("x1.files").c_str(), folder.c_str()) == 0 &&
+         posix::rename(posixFolder("x1.htm").c_str(), posixFolder("report.htm").c_str()) == 0;
+}
+
+bool PackageSite::flushParentPosix() const { return posix::fsyncDirectory(posixDir_); }
+
+bool PackageSite::removeSetAsidePosix(bool setAside) const {
+  return !setAside || posix::removeFlatTree(posixFolder("report.files~1"));
+}
+
+bool PackageSite::removePages() const {
+  for (const std::string& dir : {oursPosixFolder(""), posixFolder("")}) {
+    std::error_code error;
+    std::filesystem::remove_all(dir + "report.htm", error);
+    if (!error) std::filesystem::remove_all(dir + "report.files", error);
+    if (error || !posix::fsyncDirectory(dir)) return false;
+  }
+  return true;
 }
 
 vellum::FilePath PackageSite::oursFolder(const std::string& name) const {

@@ -9,6 +9,7 @@ void registerBenchmarks() {
   registerRegistryBenchmarks();
   registerPathBenchmarks();
   registerPackBenchmarks();
+  registerPageBenchmarks();
   registerStreamBenchmarks();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them, then prints the summary: first the timing
 # binary (our code over the shipped winport, each operation beside its peer), then the counting
-# binary (the system calls of a save, through the test seam's winport). Extra arguments go to
+# binary (the system calls of the package's commit and of the page save, through the test seam's
+# winport). Extra arguments go to
 # both binaries (for instance --benchmark_filter=path/); a binary none of whose benchmarks they
 # select is not run. The full results are kept in build/bench/results.json and
 # build/bench/counts.json.
