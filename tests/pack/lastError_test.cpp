@@ -40,6 +40,14 @@ FilePath endingIn(CauseScene& scene, std::size_t units, const std::string& endin
   return scene.at(std::string(units - folder - ending.size(), 'z') + ending);
 }
 
+// The scene's report.htm, read-only.
+FilePath readOnlyMainFile(CauseScene& scene) {
+  scene.write("report.htm");
+  std::filesystem::permissions(scene.posix("report.htm"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  return scene.at("report.htm");
+}
+
 // The calls that make a page: the package's main file and folder, and a page save's beginning.
 const CauseCall kCreatePack{"HtmlPack::createPack", [](const FilePath& path, CauseScene& scene) {
                               HtmlPack* pack = scene.keep(std::make_unique<HtmlPack>());
@@ -87,25 +95,13 @@ TEST_F(PackLastErrorTest, MakingAPageLeavesTheCauseOfTheStepThatFailed) {
        kPageMakers,
        ERROR_ALREADY_EXISTS},
       {"a read-only main file",
-       [](CauseScene& scene) {
-         scene.write("report.htm");
-         std::filesystem::permissions(scene.posix("report.htm"),
-                                      std::filesystem::perms::owner_write,
-                                      std::filesystem::perm_options::remove);
-         return scene.at("report.htm");
-       },
+       readOnlyMainFile,
        {},
        {kCreatePack},
        ERROR_ACCESS_DENIED,
        kWineWritesReadOnlyAsRoot},
       {"a read-only main file, saved over",
-       [](CauseScene& scene) {
-         scene.write("report.htm");
-         std::filesystem::permissions(scene.posix("report.htm"),
-                                      std::filesystem::perms::owner_write,
-                                      std::filesystem::perm_options::remove);
-         return scene.at("report.htm");
-       },
+       readOnlyMainFile,
        {},
        {kBeginPage},
        ERROR_ACCESS_DENIED},
