@@ -18,8 +18,6 @@ class KeptLastError {
   KeptLastError(const KeptLastError&) = delete;
   KeptLastError& operator=(const KeptLastError&) = delete;
 
-  winport::DWORD code() const { return code_; }
-
  private:
   winport::DWORD code_;
 };

@@ -128,8 +128,7 @@ bool readLeftover(const std::vector<std::string>& fields, SaveRecord* record) {
 }
 
 bool readLine(const std::string& text, bool first, SaveRecord* record) {
-  if (first) return readOpening(text, record);
-  if (text.compare(0, std::strlen(kMagic), kMagic) == 0) return readOpening(text, record);
+  if (first || text.compare(0, std::strlen(kMagic), kMagic) == 0) return readOpening(text, record);
   const std::vector<std::string> fields = fieldsOf(text);
   return fields[0] == kLeftoverWord ? readLeftover(fields, record) : readStage(fields, record);
 }

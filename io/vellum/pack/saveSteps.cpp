@@ -31,7 +31,6 @@ SaveNames saveNamesOf(const SaveRecord& record, const FilePath& recordPath) {
   names.folder = within(names.parent, record.folder);
   names.workingFile = within(names.parent, record.workingFile);
   names.workingFolder = within(names.parent, record.workingFolder);
-  names.record = recordPath;
   return names;
 }
 
@@ -100,14 +99,16 @@ bool undoFolderMoves(const SaveNames& names, unsigned setAside) {
 
 bool removeOwn(const FilePath& path) {
   using namespace winport;
+  // By verbatim names, so that no depth past MAX_PATH keeps a copy from going; true only once
+  // nothing is left.
+  if (path.IsAbsolute()) return removeTree(path);
+  // A relative path has no verbatim form: the shell's delete, which may report success for what
+  // it did not reach.
   Sighting before;
   if (!sight(path, &before)) return false;
   if (!before.taken) return true;
-  // By verbatim names, so that no depth past MAX_PATH keeps a copy from going; a relative path,
-  // which has no verbatim form, goes through the shell's delete.
-  const bool removed = path.IsAbsolute() ? removeTree(path) : removePath(path, before.folder);
   Sighting after;
-  if (!removed || !sight(path, &after)) return false;
+  if (!removePath(path, before.folder) || !sight(path, &after)) return false;
   return !after.taken || refuse(ERROR_ACCESS_DENIED);
 }
 

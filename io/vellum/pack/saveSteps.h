@@ -18,7 +18,6 @@ struct SaveNames {
   FilePath folder;         // the final companion folder
   FilePath workingFile;    // kPageOver: the working main file
   FilePath workingFolder;  // kPageOver, kFolderCommit: the written folder
-  FilePath record;
 
   // The set-aside name `number` of the final folder; empty for 0, no set-aside name.
   FilePath setAside(unsigned number) const;
